@@ -257,21 +257,25 @@ bool PUNIXIPMutexImp::CreateOrOpen()
 {
     char const* path = reinterpret_cast<char const*>(fName.GetPtr());
     fDescriptor = shm_open(path, O_RDWR, 0);
-    if (fDescriptor >= 0)
-        return false;
-    fDescriptor = shm_open(path, O_RDWR | O_CREAT | O_EXCL, 0777);
-    if (fDescriptor < 0)
+    for (int round = 0; fDescriptor < 0; ++round)
     {
-        if (errno == EEXIST)
-            fDescriptor = shm_open(path, O_RDWR, 0);
-        if (fDescriptor < 0)
+        fDescriptor = shm_open(path, O_RDWR | O_CREAT | O_EXCL, 0777);
+        if (fDescriptor >= 0)
+        {
+            fMaking = true;
+            if (ftruncate(fDescriptor, cSegmentSize) != 0)
+                Fail(cCannotResize);
+            return true;
+        }
+        if (errno != EEXIST || round >= cMaxReopenings)
             Fail(cCannotCreate);
-        return false;
+        // Made by another process since the name was found free; its last user may have removed
+        // it again meanwhile, and then the name is free once more, or already another's.
+        fDescriptor = shm_open(path, O_RDWR, 0);
+        if (fDescriptor < 0 && errno != ENOENT)
+            Fail(cCannotCreate);
     }
-    fMaking = true;
-    if (ftruncate(fDescriptor, cSegmentSize) != 0)
-        Fail(cCannotResize);
-    return true;
+    return false;
 }
 
 void PUNIXIPMutexImp::Map()

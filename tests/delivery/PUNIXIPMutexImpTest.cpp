@@ -1,7 +1,8 @@
 // The named inter-process mutex between real processes: its segment's bytes, counting and removal
 // by the last user, exclusion, a killed owner's lock taken over, segments that another process left
 // unmade (made anew once their creator is gone, also by eight processes meeting it at once), gave up
-// or made in another version, and a management lock held for ever.
+// or made in another version, a management lock held for ever, and opens that meet the last user
+// removing the name.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -562,4 +563,59 @@ TEST_F(PUNIXIPMutexImpTest, EightProcessesMeetingASegmentLeftUnmadeAllOpenOneNew
         }
         EXPECT_EQ(failedOpens, 0) << "of " << cProcesses * cMeetings << " opens";
     }
+}
+
+TEST_F(PUNIXIPMutexImpTest, EightProcessesOpeningAndClosingOneNameOverAndOverAllOpenAndExcludeEachOther)
+{
+    // Each opens the name, locks, unlocks and closes, again and again: now and then an open meets
+    // the last user of the segment removing the name between its steps, after its create was
+    // refused because another process had just made the segment (a few times in ten thousand opens,
+    // hence the seconds of this test).
+    struct Tally
+    {
+        std::atomic<int> fInside{0};
+        std::atomic<int> fTogether{0};
+        std::atomic<int> fFailedOpens{0};
+        std::atomic<int> fRounds{0};
+        int fCounter = 0;
+    };
+    std::string const id = NewID();
+    ChildShared<Tally> tally;
+    constexpr int cProcesses = 8;
+    auto const duration = std::chrono::milliseconds(2500);
+    std::vector<std::unique_ptr<ChildProcess>> users;
+    for (int i = 0; i < cProcesses; ++i)
+        users.push_back(std::make_unique<ChildProcess>(
+            [&](ChildProcess::Child const& parent)
+            {
+                parent.Await();
+                auto const end = std::chrono::steady_clock::now() + duration;
+                while (std::chrono::steady_clock::now() < end)
+                {
+                    std::unique_ptr<Mutex> mutex;
+                    if (ErrorOf([&] { mutex = std::make_unique<Mutex>(BufferOf(id)); }) != 0)
+                    {
+                        tally->fFailedOpens.fetch_add(1);
+                        continue;
+                    }
+                    mutex->Lock();
+                    if (tally->fInside.fetch_add(1) != 0)
+                        tally->fTogether.fetch_add(1);
+                    int const value = tally->fCounter;
+                    tally->fCounter = value + 1;
+                    tally->fInside.fetch_sub(1);
+                    mutex->Unlock();
+                    tally->fRounds.fetch_add(1);
+                }
+                return 0;
+            }));
+    for (auto const& user : users)
+        user->Tell('g');
+    for (auto const& user : users)
+        EXPECT_EQ(user->Wait(), 0);
+    int const rounds = tally->fRounds.load();
+    EXPECT_EQ(tally->fFailedOpens.load(), 0) << "of " << rounds + tally->fFailedOpens.load() << " opens";
+    EXPECT_EQ(tally->fTogether.load(), 0) << "two processes held the mutex at once";
+    EXPECT_EQ(tally->fCounter, rounds) << "an update was lost";
+    EXPECT_FALSE(ObjectExists("/" + id)) << "the segment outlived its users";
 }

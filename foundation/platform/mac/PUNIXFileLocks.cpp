@@ -82,12 +82,14 @@ bool NoLocksHere(int error)
     return error == ENOTSUP || error == EOPNOTSUPP;
 }
 
-// A lock of the whole file on the description, not waiting; 0 or the errno.
-int SetLock(int descriptor, short type)
+// A lock of the file on the description from start to its end, the whole file by default, not
+// waiting; 0 or the errno.
+int SetLock(int descriptor, short type, off_t start = 0)
 {
     struct flock lock = {};
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
+    lock.l_start = start;
     return fcntl(descriptor, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
 }
 
@@ -99,19 +101,19 @@ bool IsSameFile(int first, int second)
 }
 
 // A description of the open file of its own, so that the lock it carries belongs to no stream. It
-// reads and writes where the file allows, so that the lock can change between shared and exclusive
-// in place: a reader that opens its file for writing as well never lets go of it meanwhile. A
-// reader of a program file keeps to reading, since a description open for writing would keep
-// others from running the program. Where the file cannot be opened again, a second descriptor of
-// the stream's own description.
+// reads and writes wherever the file can be opened for writing, whatever its mode, so that the lock
+// changes between shared and exclusive in place: a reader that opens its file for writing as well
+// never lets go of it meanwhile. A program file read so cannot be started until the reader goes
+// (ETXTBSY); one that runs already refuses to be opened for writing, and then, as for a file this
+// process may only read, the description only reads for a shared lock, so that the program still
+// starts while read (and only writes for an exclusive one). Where the file cannot be opened again,
+// a second descriptor of the stream's own description.
 int OpenHolder(int descriptor, bool exclusive, bool& canRead, bool& canWrite)
 {
     char link[48];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
     int const flags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    struct stat info;
-    bool const tryWriting = exclusive || (fstat(descriptor, &info) == 0 && (info.st_mode & 0111) == 0);
-    int holder = tryWriting ? open(link, O_RDWR | flags) : -1;
+    int holder = open(link, O_RDWR | flags);
     canRead = true;
     canWrite = holder >= 0;
     if (holder < 0)
@@ -136,31 +138,45 @@ int OpenHolder(int descriptor, bool exclusive, bool& canRead, bool& canWrite)
 }
 
 // Makes the read lock of the holding a write lock, for the file open at descriptor (which is open
-// for writing); 0 or the errno, and the read lock stays when it fails.
+// for writing); 0 or the errno, and the reader still holds the file when it fails.
 int Strengthen(Holding& holding, int descriptor)
 {
     if (holding.fCanWrite)
         return SetLock(holding.fDescriptor, F_WRLCK);
     // The description that holds the read lock cannot carry a write lock (the file could not be
-    // opened for writing when the reader came), and another one of this process would stand in its
-    // way: the read lock goes for the moment the change takes.
+    // opened for writing when the reader came), and its lock stands in the way of one on another
+    // description, this process's own as well. So the lock passes over in two parts: the reader
+    // keeps the first byte while the new description takes the rest, and lets go of that byte only
+    // once the rest is held for writing. A lock of the whole file, as every process takes them, is
+    // refused elsewhere all the way.
     bool canRead = false;
     bool canWrite = false;
     int const holder = OpenHolder(descriptor, true, canRead, canWrite);
     if (holder < 0)
         return errno;
-    SetLock(holding.fDescriptor, F_UNLCK);
-    int const error = SetLock(holder, F_WRLCK);
-    if (error != 0)
+    SetLock(holding.fDescriptor, F_UNLCK, 1);
+    if (int const error = SetLock(holder, F_WRLCK, 1))
     {
         close(holder);
+        // Only a lock of part of the file can have come in meanwhile; should it stand in the way,
+        // the reader still keeps the first byte.
         SetLock(holding.fDescriptor, F_RDLCK);
         return error;
     }
+    // Unlocked before it closes: it may share its description with a stream, which keeps its locks.
+    SetLock(holding.fDescriptor, F_UNLCK);
     close(holding.fDescriptor);
     holding.fDescriptor = holder;
     holding.fCanRead = canRead;
     holding.fCanWrite = canWrite;
+    if (int const error = SetLock(holder, F_WRLCK))
+    {
+        // A lock of the first byte alone came in the moment it passed: the reader keeps the rest,
+        // for reading where the description reads.
+        if (canRead)
+            SetLock(holder, F_RDLCK, 1);
+        return error;
+    }
     return 0;
 }
 } // namespace

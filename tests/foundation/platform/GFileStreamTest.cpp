@@ -1,5 +1,6 @@
 // Reading and writing files through streams: shared files with their own positions, lengths, skips,
-// truncation, whole-file locks between processes, and writes that reach the file whole or fail.
+// truncation, whole-file locks between processes (of program files too, which still start while
+// read), and writes that reach the file whole or fail.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,8 +11,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include "ChildProcess.h"
 #include "ChildShared.h"
@@ -98,6 +101,131 @@ public:
     ~LockFailure() { sLockFailure = 0; }
     LockFailure(LockFailure const&) = delete;
     LockFailure& operator=(LockFailure const&) = delete;
+};
+
+// A record lock of the file from start over length bytes (0: to its end), as fcntl takes it.
+struct flock LockOf(short type, off_t start = 0, off_t length = 0)
+{
+    struct flock lock = {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    return lock;
+}
+
+// Another process that, while a round of this process holds a reader of the file, tries as fast
+// as it can to lock the whole file for writing: it takes the lock and lets it go at once, or only
+// asks whether it could. It counts the times it could within a round that began before the attempt.
+class WholeFileProbe
+{
+public:
+    enum Way
+    {
+        cTaking,
+        // Holds the file open for reading only, as a program file that must still start needs.
+        cAsking
+    };
+
+    WholeFileProbe(fs::path const& file, Way way)
+        : fOther(
+              [shared = fShared.Get(), native = file.string(), way](ChildProcess::Child const& child)
+              {
+                  int const descriptor =
+                      open(native.c_str(), (way == cTaking ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+                  if (descriptor < 0)
+                      return 2;
+                  child.Tell('R');
+                  while (shared->fStop.load() == 0)
+                  {
+                      unsigned const round = shared->fRound.load();
+                      if (round % 2 == 0)
+                          continue;
+                      struct flock lock = LockOf(F_WRLCK);
+                      bool const could =
+                          way == cTaking ? fcntl(descriptor, F_SETLK, &lock) == 0
+                                         : fcntl(descriptor, F_GETLK, &lock) == 0 && lock.l_type == F_UNLCK;
+                      if (!could)
+                          continue;
+                      if (shared->fRound.load() == round)
+                          shared->fGot.fetch_add(1);
+                      struct flock unlock = LockOf(F_UNLCK);
+                      if (way == cTaking)
+                          fcntl(descriptor, F_SETLK, &unlock);
+                  }
+                  return 0;
+              })
+    {
+    }
+    // Whatever ends the test, the other process stops.
+    ~WholeFileProbe() { fShared->fStop.store(1); }
+    WholeFileProbe(WholeFileProbe const&) = delete;
+    WholeFileProbe& operator=(WholeFileProbe const&) = delete;
+
+    bool Ready() const { return fOther.Await() == 'R'; }
+    // A round lasts from the reader's open (or later) to before its close.
+    void BeginRound() { fShared->fRound.fetch_add(1); }
+    void EndRound() { fShared->fRound.fetch_add(1); }
+    int Got() const { return fShared->fGot.load(); }
+    // Stops the other process; its exit code.
+    int Finish()
+    {
+        fShared->fStop.store(1);
+        return fOther.Wait();
+    }
+
+private:
+    struct Shared
+    {
+        // Odd while a round of this process holds a reader of the file.
+        std::atomic<unsigned> fRound{0};
+        std::atomic<int> fStop{0};
+        std::atomic<int> fGot{0};
+    };
+    ChildShared<Shared> const fShared;
+    ChildProcess fOther;
+};
+
+// A copy of a system program, which may be started.
+fs::path CopyProgram(fs::path const& copy)
+{
+    fs::copy_file("/bin/sleep", copy);
+    fs::permissions(copy, fs::perms(0755));
+    return copy;
+}
+
+// The program started and running until End or the end of the scope.
+class RunningProgram
+{
+public:
+    explicit RunningProgram(fs::path const& program)
+    {
+        std::string path = program.string();
+        std::string duration = "60";
+        char* const arguments[] = {path.data(), duration.data(), nullptr};
+        // Returns once the program runs in the new process, or with the error that kept it from it.
+        fError = posix_spawn(&fPid, path.c_str(), nullptr, nullptr, arguments, environ);
+        if (fError != 0)
+            fPid = 0;
+    }
+    ~RunningProgram() { End(); }
+    RunningProgram(RunningProgram const&) = delete;
+    RunningProgram& operator=(RunningProgram const&) = delete;
+
+    int Error() const { return fError; }
+    // Ends the program and reaps its process: the file no longer runs.
+    void End()
+    {
+        if (fPid <= 0)
+            return;
+        kill(fPid, SIGKILL);
+        waitpid(fPid, nullptr, 0);
+        fPid = 0;
+    }
+
+private:
+    pid_t fPid = 0;
+    int fError = 0;
 };
 
 class GFileStreamTest : public ::testing::Test
@@ -304,77 +432,125 @@ TEST_F(GFileStreamTest, AReaderThatOpensItsFileForWritingKeepsItsLockAllTheWay)
 {
     // A reader of this process opens its file for writing, and closes the writer again, while
     // another process tries to lock the whole file for writing as fast as it can. The reader holds
-    // the file from its open to its close, so the other process must never get it, and the writer
-    // must never be refused.
-    WriteFile(Fs("f"), "precious");
+    // the file from its open to its close, whatever the file's mode (on some volumes every file has
+    // execute bits), so the other process must never get it, and the writer must never be refused.
     GPathName const path = At("f");
-    std::string const native = Fs("f").string();
-    struct Shared
+    for (fs::perms const mode : {fs::perms(0644), fs::perms(0755), fs::perms(0700)})
     {
-        // Odd while a round of this process holds a reader of the file.
-        std::atomic<unsigned> fRound;
-        std::atomic<int> fStop;
-        std::atomic<int> fTaken;
-    };
-    ChildShared<Shared> const shared;
+        SCOPED_TRACE(testing::Message() << "mode " << std::oct << static_cast<int>(mode));
+        WriteFile(Fs("f"), "precious");
+        fs::permissions(Fs("f"), mode);
+        WholeFileProbe probe(Fs("f"), WholeFileProbe::cTaking);
+        ASSERT_TRUE(probe.Ready());
+        int refused = 0;
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+        for (int round = 0; round < 5000 && probe.Got() == 0 && std::chrono::steady_clock::now() < deadline;
+             ++round)
+        {
+            // Between rounds the other process may hold the file for a moment: the reader waits for
+            // it.
+            GAutoPtr<GFileInStream> reader;
+            while (!reader.Get())
+            {
+                try
+                {
+                    reader.Reset(new GFileInStream(path));
+                }
+                catch (GException const&) // held by the other process just now
+                {
+                }
+            }
+            probe.BeginRound();
+            refused += testsupport::ErrorOf([&] { GFileOutStream writer(path, false); }) != 0 ? 1 : 0;
+            probe.EndRound();
+        }
+        EXPECT_EQ(probe.Finish(), 0);
+        EXPECT_EQ(probe.Got(), 0) << "another process locked the file while a reader held it";
+        EXPECT_EQ(refused, 0) << "the reader's own writer was refused";
+        EXPECT_EQ(ReadFile(Fs("f")), "precious");
+    }
+}
+
+TEST_F(GFileStreamTest, ARunningProgramStillStartsWhileThisProcessReadsItsFile)
+{
+    fs::path const program = CopyProgram(Fs("program"));
+    RunningProgram const running(program);
+    ASSERT_EQ(running.Error(), 0);
+    GFileInStream reader(PathOf(program));
+    GBuffer out;
+    EXPECT_EQ(reader.Read(out, 4), 4);
+    RunningProgram const again(program);
+    EXPECT_EQ(again.Error(), 0) << "the program could not be started while this process read its file";
+    ChildProcess other([&](ChildProcess::Child const&)
+                       { return GFileSystem::FileInUse(PathOf(program)) ? 0 : 1; });
+    EXPECT_EQ(other.Wait(), 0) << "the reader held no lock";
+}
+
+TEST_F(GFileStreamTest, AReaderOfAProgramThatHasEndedKeepsItsLockAllTheWayWhenItOpensTheFileForWriting)
+{
+    // The reader came while the program ran, so that its lock could only be held for reading; the
+    // program ends, and the reader opens the file for writing and closes the writer again. Another
+    // process asks as fast as it can whether it could lock the whole file for writing (taking the
+    // lock would need the file open for writing, which would keep the program from starting): from
+    // the reader's open to its close it must never find that it could.
+    fs::path const program = CopyProgram(Fs("program"));
+    GPathName const path = PathOf(program);
+    WholeFileProbe probe(program, WholeFileProbe::cAsking);
+    ASSERT_TRUE(probe.Ready());
+    int refused = 0;
+    int rounds = 0;
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+    for (; rounds < 500 && probe.Got() == 0 && std::chrono::steady_clock::now() < deadline; ++rounds)
+    {
+        RunningProgram running(program);
+        ASSERT_EQ(running.Error(), 0);
+        GFileInStream reader(path);
+        probe.BeginRound();
+        running.End();
+        refused += testsupport::ErrorOf([&] { GFileOutStream writer(path, false); }) != 0 ? 1 : 0;
+        probe.EndRound();
+    }
+    EXPECT_EQ(probe.Finish(), 0);
+    EXPECT_EQ(probe.Got(), 0) << "the file was free while a reader held it, in " << rounds << " rounds";
+    EXPECT_EQ(refused, 0) << "the reader's own writer was refused";
+}
+
+TEST_F(GFileStreamTest, AReaderOfAProgramThatHasEndedStillHoldsAllOfTheFileWhenItsWriterIsRefused)
+{
+    fs::path const program = CopyProgram(Fs("program"));
+    GPathName const path = PathOf(program);
+    RunningProgram running(program);
+    ASSERT_EQ(running.Error(), 0);
+    GFileInStream reader(path);
+    running.End();
+    // Another process reads the file too, so the writer is refused; then it lets go of it and asks
+    // whether it could lock any part of the file for writing.
     ChildProcess other(
         [&](ChildProcess::Child const& child)
         {
-            int const descriptor = open(native.c_str(), O_RDWR | O_CLOEXEC);
-            if (descriptor < 0)
-                return 2;
+            int const descriptor = open(program.c_str(), O_RDONLY | O_CLOEXEC);
+            struct flock lock = LockOf(F_RDLCK);
+            if (descriptor < 0 || fcntl(descriptor, F_SETLK, &lock) != 0)
+                return 64;
             child.Tell('R');
-            while (shared->fStop.load() == 0)
+            child.Await();
+            struct flock unlock = LockOf(F_UNLCK);
+            fcntl(descriptor, F_SETLK, &unlock);
+            struct flock const questions[] = {LockOf(F_WRLCK), LockOf(F_WRLCK, 0, 1), LockOf(F_WRLCK, 1)};
+            int free = 0;
+            for (int i = 0; i < 3; ++i)
             {
-                unsigned const round = shared->fRound.load();
-                if (round % 2 == 0)
-                    continue;
-                struct flock lock = {};
-                lock.l_type = F_WRLCK;
-                lock.l_whence = SEEK_SET;
-                if (fcntl(descriptor, F_SETLK, &lock) != 0)
-                    continue;
-                // Taken while the round that began before the attempt still held its reader.
-                if (shared->fRound.load() == round)
-                    shared->fTaken.fetch_add(1);
-                lock.l_type = F_UNLCK;
-                fcntl(descriptor, F_SETLK, &lock);
+                struct flock question = questions[i];
+                if (fcntl(descriptor, F_GETLK, &question) != 0 || question.l_type == F_UNLCK)
+                    free |= 1 << i;
             }
-            return 0;
+            return free;
         });
-    // Whatever ends the test, the other process stops.
-    struct Stop
-    {
-        Shared* fShared;
-        ~Stop() { fShared->fStop.store(1); }
-    } const stop{shared.Get()};
     ASSERT_EQ(other.Await(), 'R');
-    int refused = 0;
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    for (int round = 0; round < 5000 && shared->fTaken.load() == 0 && std::chrono::steady_clock::now() < deadline;
-         ++round)
-    {
-        // Between rounds the other process may hold the file for a moment: the reader waits for it.
-        GAutoPtr<GFileInStream> reader;
-        while (!reader.Get())
-        {
-            try
-            {
-                reader.Reset(new GFileInStream(path));
-            }
-            catch (GException const&) // held by the other process just now
-            {
-            }
-        }
-        shared->fRound.fetch_add(1);
-        refused += testsupport::ErrorOf([&] { GFileOutStream writer(path, false); }) != 0 ? 1 : 0;
-        shared->fRound.fetch_add(1);
-    }
-    shared->fStop.store(1);
-    EXPECT_EQ(other.Wait(), 0);
-    EXPECT_EQ(shared->fTaken.load(), 0) << "another process locked the file while a reader held it";
-    EXPECT_EQ(refused, 0) << "the reader's own writer was refused";
-    EXPECT_EQ(ReadFile(Fs("f")), "precious");
+    EXPECT_EQ(SystemErrorOf([&] { GFileOutStream writer(path, false); }), EAGAIN);
+    other.Tell('g');
+    EXPECT_EQ(other.Wait(), 0)
+        << "free to lock for writing (1: the whole file, 2: its first byte, 4: the rest)";
 }
 
 TEST_F(GFileStreamTest, ALockThatCannotBeTakenRefusesTheOpenAndKeepsTheFileWhole)

@@ -6,11 +6,20 @@
 #include "StandInTextSupport.h"
 
 #include <cstdint>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace
 {
 constexpr int cMaximumDepth = 64;
+
+// What one read of a binary list may go through and hand out, in bytes: strings decoded, references
+// followed, strings copied out. A list whose objects are each reached once comes to less than four
+// times its own size (UTF-16 grows by half as UTF-8); one whose many references share a long
+// string, or whose offsets lead into one object over and over, would come to far more than it holds.
+constexpr std::size_t cLeastReadBudget = std::size_t(16) << 20;
+constexpr std::size_t cReadBudgetPerByte = 4;
 
 using Malformed = StandInMalformedText;
 
@@ -421,6 +430,7 @@ public:
         fCount = static_cast<std::size_t>(count);
         fChecked.assign(fCount, false);
         fOpen.assign(fCount, false);
+        fBudget = cLeastReadBudget + cReadBudgetPerByte * fData.size();
 
         std::size_t at = Start(static_cast<std::size_t>(top));
         unsigned const marker = Byte(at++);
@@ -428,20 +438,40 @@ public:
             throw Malformed("the property list holds no dictionary");
         std::size_t const entries = Size(marker, at);
         std::size_t const keys = References(at, entries * 2);
+        Spend(entries * 2 * fReferenceSize);
         fOpen[top] = true;
+        // The last string value of each key object (known by its one decoded text), so that entries
+        // that repeat a key hand out one string.
+        struct Last
+        {
+            std::size_t fEntry;
+            std::string const* fValue;
+        };
+        std::unordered_map<std::string const*, Last> lastOfKey;
         for (std::size_t i = 0; i < entries; ++i)
         {
-            std::size_t const key = Reference(keys + i * fReferenceSize);
-            std::size_t const value = Reference(keys + (entries + i) * fReferenceSize);
-            std::string keyText;
-            if (!String(key, keyText))
+            std::string const* const key = Text(Reference(keys + i * fReferenceSize));
+            if (!key)
                 throw Malformed("a dictionary key that is not a string");
-            std::string valueText;
-            if (String(value, valueText))
-                strings[keyText] = valueText;
+            std::size_t const value = Reference(keys + (entries + i) * fReferenceSize);
+            if (std::string const* const text = Text(value))
+                lastOfKey[key] = Last{i, text};
             else
                 Check(value, 2);
         }
+        // Two key objects may hold one text: the later entry holds.
+        std::map<std::string_view, Last> lastOfText;
+        for (auto const& keyed : lastOfKey)
+        {
+            auto const placed = lastOfText.emplace(*keyed.first, keyed.second);
+            if (!placed.second && placed.first->second.fEntry < keyed.second.fEntry)
+                placed.first->second = keyed.second;
+        }
+        // Counted in full before any is copied, so that a list refused for it copies nothing.
+        for (auto const& entry : lastOfText)
+            Spend(entry.first.size() + entry.second.fValue->size());
+        for (auto const& entry : lastOfText)
+            strings.emplace(entry.first, *entry.second.fValue);
     }
 
 private:
@@ -508,28 +538,41 @@ private:
         return static_cast<std::size_t>(size);
     }
 
-    // True, with its text, when the object is a string.
-    bool String(std::size_t object, std::string& text) const
+    // Counts bytes gone through or handed out against what one read may take.
+    void Spend(std::size_t bytes)
     {
-        std::size_t at = Start(object);
+        if (bytes > fBudget - fSpent)
+            throw Malformed("a binary property list whose objects, as often as they are referenced, come to "
+                            "more than " + std::to_string(fBudget) + " bytes");
+        fSpent += bytes;
+    }
+
+    // The text of the object when it is a string, else null. A string is decoded once, by the place
+    // of its bytes, however many references and offsets lead there.
+    std::string const* Text(std::size_t object)
+    {
+        std::size_t const start = Start(object);
+        auto const decoded = fTexts.find(start);
+        if (decoded != fTexts.end())
+            return &decoded->second;
+        std::size_t at = start;
         unsigned const marker = Byte(at++);
         unsigned const kind = marker >> 4;
         if (kind != 0x5 && kind != 0x6)
-            return false;
+            return nullptr;
         std::size_t const length = Size(marker, at);
-        Span(at, length, kind == 0x5 ? 1 : 2);
+        std::size_t const unit = kind == 0x5 ? 1 : 2;
+        Span(at, length, unit);
+        Spend(length * unit);
+        char const* const bytes = fData.data() + at;
         if (kind == 0x6)
+            return &fTexts.emplace(start, StandInUTF8OfUTF16(bytes, length * 2, true)).first->second;
+        for (std::size_t i = 0; i < length; ++i)
         {
-            text = StandInUTF8OfUTF16(fData.data() + at, length * 2, true);
-            return true;
-        }
-        text.assign(fData, at, length);
-        for (char const c : text)
-        {
-            if (static_cast<unsigned char>(c) >= 0x80)
+            if (static_cast<unsigned char>(bytes[i]) >= 0x80)
                 throw Malformed("an ASCII string with a byte beyond ASCII");
         }
-        return true;
+        return &fTexts.emplace(start, std::string(bytes, length)).first->second;
     }
 
     // The object is well-formed, and so is all it holds; each object is checked once, and one that
@@ -546,7 +589,6 @@ private:
         std::size_t at = Start(object);
         unsigned const marker = Byte(at++);
         unsigned const low = marker & 0xF;
-        std::string text;
         switch (marker >> 4)
         {
         case 0x0:
@@ -577,7 +619,7 @@ private:
         }
         case 0x5:
         case 0x6:
-            String(object, text);
+            Text(object);
             break;
         case 0x8:
             Span(at, low + 1, 1);
@@ -588,6 +630,7 @@ private:
         {
             std::size_t const count = Size(marker, at) * (marker >> 4 == 0xD ? 2 : 1);
             std::size_t const first = References(at, count);
+            Spend(count * fReferenceSize);
             for (std::size_t i = 0; i < count; ++i)
                 Check(Reference(first + i * fReferenceSize), depth + 1);
             break;
@@ -606,6 +649,11 @@ private:
     std::size_t fCount = 0;
     std::vector<bool> fChecked;
     std::vector<bool> fOpen;
+    // The strings decoded so far, by where their objects start; they stay where they are while
+    // others are added, and the read hands out copies of them.
+    std::unordered_map<std::size_t, std::string> fTexts;
+    std::size_t fBudget = 0;
+    std::size_t fSpent = 0;
 };
 
 // The old-style text form: dictionaries "{ key = value; }", arrays "( a, b )", data "<0fbd 77>" and

@@ -12,8 +12,9 @@
 // False, with the reason in error (when given) and strings untouched, for bytes that are not such a
 // property list: malformed XML, an unknown element, a dictionary key without its value, an unknown
 // entity, a document type with an internal subset, nesting deeper than 64 levels; a binary list whose
-// offsets or references lead outside it, whose objects hold themselves or are of an unknown kind; text
-// that is not UTF-16 where its byte-order mark says so; an old-style octal escape beyond ASCII (a
-// NeXTSTEP character).
+// offsets or references lead outside it, whose objects hold themselves or are of an unknown kind, or
+// whose objects, counted as often as its references reach them, come to more than 16 MiB beyond four
+// times its size (each key is handed a copy of the string it refers to); text that is not UTF-16
+// where its byte-order mark says so; an old-style octal escape beyond ASCII (a NeXTSTEP character).
 bool PropertyListStandInReadStrings(std::string const& bytes, std::map<std::string, std::string>& strings,
                                     std::string* error);

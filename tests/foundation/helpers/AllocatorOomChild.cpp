@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/resource.h>
 #include <vector>
 
+#include "AddressSpace.h"
 #include "GAllocator.h"
 #include "GEmptyMessage.h"
 #include "GMemoryException.h"
@@ -16,18 +16,6 @@
 namespace
 {
 constexpr std::size_t cStep = 16 * 1024 * 1024;
-
-long VirtualSize()
-{
-    long pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r"))
-    {
-        if (std::fscanf(statm, "%ld", &pages) != 1)
-            pages = 0;
-        std::fclose(statm);
-    }
-    return pages * 4096;
-}
 
 // Holds memory the program can do without, and lets it go when memory runs out.
 class Ballast : public GReceiver<GEmptyMessage>
@@ -57,9 +45,7 @@ private:
 
 void Limit()
 {
-    rlimit limit;
-    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(VirtualSize()) + 256 * 1024 * 1024;
-    if (setrlimit(RLIMIT_AS, &limit) != 0)
+    if (!testsupport::LimitAddressSpace(256 * 1024 * 1024))
     {
         std::perror("setrlimit");
         std::exit(2);

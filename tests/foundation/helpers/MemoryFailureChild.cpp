@@ -13,9 +13,9 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 
+#include "AddressSpace.h"
 #include "GASCIIEncoding.h"
 #include "GBasicFrameworkCoreLayer.h"
 #include "GIdleTimeManager.h"
@@ -53,18 +53,6 @@ bool AllDown()
            PMacXBasicFrameworkCoreLayer::GetInitializeCount() == 0;
 }
 
-long VirtualSize()
-{
-    long pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r"))
-    {
-        if (std::fscanf(statm, "%ld", &pages) != 1)
-            pages = 0;
-        std::fclose(statm);
-    }
-    return pages * sysconf(_SC_PAGESIZE);
-}
-
 int DeScramble()
 {
     // 96 million digits, made while memory is plentiful; reading them needs that much again and
@@ -74,9 +62,7 @@ int DeScramble()
     hex.SetLength(static_cast<int>(digits));
     std::memset(hex.GetWritePtr(), '7', digits);
     GString const secret(hex, GASCIIEncoding::GetInstance(), true);
-    rlimit limit;
-    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(VirtualSize()) + 32 * 1024 * 1024;
-    if (setrlimit(RLIMIT_AS, &limit) != 0)
+    if (!testsupport::LimitAddressSpace(32 * 1024 * 1024))
     {
         std::perror("setrlimit");
         return 2;

@@ -3,6 +3,8 @@
 // the calendar, URL texts, bundle descriptions and the reader of their property lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -10,11 +12,16 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
+#include "AddressSpace.h"
+#include "BinaryPropertyList.h"
+#include "ChildProcess.h"
+#include "ChildShared.h"
 #include "OtherUser.h"
 #include "TempFolder.h"
 #include "TimeZoneScope.h"
@@ -820,6 +827,210 @@ TEST(PropertyListStandInTest, RefusesBinaryAndTextFormsThatDoNotRead)
         EXPECT_FALSE(PropertyListStandInReadStrings(c.fBytes, strings, &error));
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(strings.size(), 1u);
+    }
+}
+
+namespace
+{
+// What a read in a child process under limits came to, told to the parent through shared memory.
+struct ReadOutcome
+{
+    bool fDone;
+    bool fRead;
+    bool fKept;
+    std::size_t fEntries;
+    std::size_t fLongest;
+    char fError[160];
+};
+
+// Reads the list in a child that may take 512 MiB more address space, 5 s of processor time and
+// 10 s in all (a process out of memory under the sanitizers may hang in its report); a read that
+// wants more is ended there, without a core, and the outcome says it was not done.
+ReadOutcome ReadUnderLimits(std::string const& bytes)
+{
+    testsupport::ChildShared<ReadOutcome> outcome;
+    testsupport::ChildProcess child(
+        [&bytes, &outcome](testsupport::ChildProcess::Child const&)
+        {
+            rlimit const noCore{0, 0};
+            rlimit const cpu{5, 5};
+            if (setrlimit(RLIMIT_CORE, &noCore) != 0 || setrlimit(RLIMIT_CPU, &cpu) != 0 ||
+                !testsupport::LimitAddressSpace(std::size_t(512) << 20))
+                return 2;
+            alarm(10);
+            std::map<std::string, std::string> strings{{"kept", "as it was"}};
+            std::string error;
+            outcome->fRead = PropertyListStandInReadStrings(bytes, strings, &error);
+            outcome->fKept = strings.size() == 1 && strings.count("kept") == 1;
+            outcome->fEntries = strings.size();
+            for (auto const& entry : strings)
+                outcome->fLongest = std::max(outcome->fLongest, entry.second.size());
+            std::snprintf(outcome->fError, sizeof outcome->fError, "%s", error.c_str());
+            outcome->fDone = true;
+            return 0;
+        });
+    EXPECT_TRUE(child.Started());
+    EXPECT_EQ(child.Wait(), 0) << "the read ran out of memory or time";
+    return *outcome;
+}
+
+std::string Repeated(std::string const& piece, std::size_t times)
+{
+    std::string text;
+    text.reserve(piece.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+typedef std::vector<std::pair<std::size_t, std::size_t>> Entries;
+
+// A dictionary of a distinct key for each value.
+std::string KeyedList(testsupport::BinaryPropertyList& list, std::vector<std::size_t> const& values)
+{
+    Entries entries;
+    for (std::size_t i = 0; i < values.size(); ++i)
+        entries.emplace_back(list.String("Key" + std::to_string(100000 + i)), values[i]);
+    return list.Bytes(list.Dictionary(entries));
+}
+} // namespace
+
+TEST(PropertyListStandInTest, ABinaryListWhoseReferencesShareObjectsReadsInBoundedTimeAndMemoryOrIsRefused)
+{
+    using testsupport::BinaryPropertyList;
+    struct Case
+    {
+        char const* fName;
+        std::function<std::string()> fMake;
+        std::size_t fEntries; // 0: refused with its reason
+        std::size_t fLongest;
+    };
+    Case const cases[] = {
+        {"30,000 keys over one 580,000-byte string",
+         []
+         {
+             BinaryPropertyList list;
+             return KeyedList(list, std::vector<std::size_t>(30000, list.String(std::string(580000, 'v'))));
+         },
+         0, 0},
+        {"20 keys over one 580,000-byte string",
+         []
+         {
+             BinaryPropertyList list;
+             return KeyedList(list, std::vector<std::size_t>(20, list.String(std::string(580000, 'v'))));
+         },
+         20, 580000},
+        {"30,000 keys over one UTF-16 string of 290,000 characters",
+         []
+         {
+             BinaryPropertyList list;
+             std::size_t const text = list.UTF16String(Repeated(std::string("\x00\xE9", 2), 290000));
+             return KeyedList(list, std::vector<std::size_t>(30000, text));
+         },
+         0, 0},
+        {"one key repeated 150,000 times over a 400,000-byte string",
+         []
+         {
+             BinaryPropertyList list;
+             std::size_t const key = list.String("CFBundleName");
+             std::size_t const text = list.String(std::string(400000, 'v'));
+             return list.Bytes(list.Dictionary(Entries(150000, {key, text})));
+         },
+         1, 400000},
+        {"a 400,000-byte string as key and value of 150,000 entries",
+         []
+         {
+             BinaryPropertyList list;
+             std::size_t const text = list.String(std::string(400000, 'v'));
+             return list.Bytes(list.Dictionary(Entries(150000, {text, text})));
+         },
+         1, 400000},
+        {"one key over 30,000 offsets of one 580,000-byte string",
+         []
+         {
+             BinaryPropertyList list;
+             std::size_t const key = list.String("CFBundleName");
+             std::size_t const text = list.String(std::string(580000, 'v'));
+             Entries entries;
+             for (int i = 0; i < 30000; ++i)
+                 entries.emplace_back(key, list.At(text));
+             return list.Bytes(list.Dictionary(entries));
+         },
+         1, 580000},
+        {"10,000 strings of 524,288 bytes overlapping in one run",
+         []
+         {
+             // Every sixth byte of the run starts a string of 0x80000 bytes, all of them ASCII.
+             BinaryPropertyList list;
+             std::string const piece("\x5F\x12\x00\x08\x00\x00", 6);
+             std::size_t const run = list.String(Repeated(piece, 10000 + 0x80000 / piece.size() + 1));
+             std::vector<std::size_t> values;
+             for (std::size_t i = 0; i < 10000; ++i)
+                 values.push_back(list.At(run, i * piece.size()));
+             return KeyedList(list, values);
+         },
+         0, 0},
+        {"30,000 values over offsets of one array of 200,000 references",
+         []
+         {
+             BinaryPropertyList list;
+             std::size_t const array = list.Array(std::vector<std::size_t>(200000, list.String("e")));
+             std::vector<std::size_t> values;
+             for (int i = 0; i < 30000; ++i)
+                 values.push_back(list.At(array));
+             return KeyedList(list, values);
+         },
+         0, 0},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.fName);
+        ReadOutcome const outcome = ReadUnderLimits(c.fMake());
+        if (!outcome.fDone)
+            continue;
+        if (c.fEntries == 0)
+        {
+            EXPECT_FALSE(outcome.fRead);
+            EXPECT_TRUE(outcome.fKept);
+            EXPECT_NE(std::string(outcome.fError).find("come to more than"), std::string::npos)
+                << outcome.fError;
+            continue;
+        }
+        EXPECT_TRUE(outcome.fRead) << outcome.fError;
+        EXPECT_EQ(outcome.fEntries, c.fEntries);
+        EXPECT_EQ(outcome.fLongest, c.fLongest);
+    }
+}
+
+TEST(PropertyListStandInTest, ABinaryListWhoseKeyComesAgainKeepsItsLastStringValue)
+{
+    // Objects 0 and 1 are two keys of one text, 2 to 4 strings, 5 an array.
+    testsupport::BinaryPropertyList list;
+    for (char const* text : {"Name", "Name", "first", "second", "third"})
+        list.String(text);
+    list.Array({});
+    struct Case
+    {
+        char const* fName;
+        Entries fEntries;
+        char const* fValue;
+    };
+    Case const cases[] = {
+        {"one key object twice", {{0, 2}, {0, 3}}, "second"},
+        {"two key objects of one text", {{0, 2}, {1, 3}}, "second"},
+        {"two key objects of one text, the later one first", {{1, 2}, {0, 3}}, "second"},
+        {"the first key object after the other", {{0, 2}, {1, 3}, {0, 4}}, "third"},
+        {"a later value that is no string", {{0, 2}, {1, 5}}, "first"},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.fName);
+        testsupport::BinaryPropertyList withTop = list;
+        std::map<std::string, std::string> strings;
+        std::string error;
+        std::string const bytes = withTop.Bytes(withTop.Dictionary(c.fEntries));
+        ASSERT_TRUE(PropertyListStandInReadStrings(bytes, strings, &error)) << error;
+        EXPECT_EQ(strings, (std::map<std::string, std::string>{{"Name", c.fValue}}));
     }
 }
 

@@ -293,14 +293,19 @@ TEST_F(BookFixture, TheSelectedChaptersOrAllBecomeOnePDFInBookOrder)
     EXPECT_TRUE(fHost->QuitChecks().empty()) << "every chapter opened for the font check was closed";
 }
 
+// Whichever book is current, or none at all, the panel's book is the one exported.
 TEST_F(BookFixture, ThePanelsBookIsExportedAndThePreviousCurrentBookComesBack)
 {
-    fHost->SetCurrentBook(fOther);
     fHost->SetPanelSelection(fCatalog, {"Chapter 2.indd"});
-    ASSERT_EQ(Export("Proof A"), GCPTSaveAsAction::cPDFWritten) << LastError();
-    EXPECT_EQ(PDF().filename(), "Catalog.pdf") << "named after the book whose chapters it holds";
-    EXPECT_EQ(plugintest::PdfInfo(PDF(), "Pages"), "1");
-    EXPECT_EQ(fHost->CurrentBook(), fOther);
+    for (IBook* const current : {fOther, static_cast<IBook*>(nullptr)})
+    {
+        SCOPED_TRACE(current ? "another book current" : "no book current");
+        fHost->SetCurrentBook(current);
+        ASSERT_EQ(Export("Proof A"), GCPTSaveAsAction::cPDFWritten) << LastError();
+        EXPECT_EQ(PDF().filename(), "Catalog.pdf") << "named after the book whose chapters it holds";
+        EXPECT_EQ(plugintest::PdfInfo(PDF(), "Pages"), "1");
+        EXPECT_EQ(fHost->CurrentBook(), current);
+    }
 }
 
 // With two books open, the font check, the PDF's name, its chapters and the package are all of the
@@ -344,7 +349,7 @@ TEST_F(BookFixture, APanelBookThatCannotBeFoundIsTheBookError)
     };
     Case const cases[] = {
         {"no book utilities", "utils.65561", 0},
-        {"no book manager for the panel", "query.session.65537", 1},
+        {"no book manager for the panel", "query.session.65537", 0},
         {"no book in the panel", nullptr, 0},
     };
     fHost->SetPanelSelection(fCatalog, {"Chapter 2.indd"});
@@ -426,12 +431,11 @@ TEST_F(BookFixture, EveryHostFailureOfTheBookGivesItsMessage)
         bool fPackage;
     };
     Case const cases[] = {
-        {"bookManager.currentBook", "Plug-in Error: Book is either empty or invalid.", false},
         {"createCommand.65563", "Plug-in Error: PDF Export command not found", false},
         {"createCommand.setPDFExportPrefs", "Plug-in Error: PDF Export command not found", false},
         {"query.setPDFExportPrefs.9479", "Plug-in Error: Unable to retrieve PDF Export preferences", false},
         {"command.process.setPDFExportPrefs", "Plug-in Error: Unable to execute PDF Export command", false},
-        {"command.process.65563", "Plug-in Error: PDF Export command not found", false},
+        {"command.process.65563", "Plug-in Error: Unable to execute PDF Export command", false},
         {"prefs.loadJobOptions",
          "Plug-in Error: Unable to read job options. Reselect the job options setting under the Printer tab and "
          "recreate the Sendrixor again.",

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "GPPJobInfo.h"
 #include "GPPRozorazIzivozadaLayer.h"
 #include "GUTF8Encoding.h"
+#include "HostObserver.h"
 #include "IBook.h"
 #include "IDocument.h"
 #include "PeerProcess.h"
@@ -73,8 +75,37 @@ protected:
         return files;
     }
 
+    // The folders under the Sendrixor's output folder.
+    std::set<std::string> FoldersIn(std::string const& sendrixor) const
+    {
+        std::set<std::string> folders;
+        if (!fs::exists(OutputFolder(sendrixor)))
+            return folders;
+        for (auto const& item : fs::recursive_directory_iterator(OutputFolder(sendrixor)))
+        {
+            if (item.is_directory())
+                folders.insert(fs::relative(item.path(), OutputFolder(sendrixor)).string());
+        }
+        return folders;
+    }
+
     Action fAction;
     CodeRecorder fCodes;
+};
+
+// Puts a file of the user's into the folder of the PDF as soon as the export names it.
+class FileIntoThePDFsFolder : public indesignhost::HostObserver
+{
+public:
+    void HostCalled(QJsonObject const& line) override
+    {
+        if (line.value("what").toString() != QLatin1String("ISysFileData::Set"))
+            return;
+        fFolder = fs::path(line.value("file").toString().toStdString()).parent_path();
+        testsupport::WriteFile(fFolder / "notes.txt", "the user's");
+    }
+
+    fs::path fFolder;
 };
 
 using DocumentExportTest = ExportActionTest<GIDCSPSaveAsAction>;
@@ -112,6 +143,68 @@ TEST_F(DocumentExportTest, ARangeThatSelectsNoPageIsThePagesError)
         EXPECT_EQ(LastError(), "Plug-in Error: Pages");
     }
     EXPECT_EQ(WrittenFiles("Proof A"), std::vector<std::string>{});
+}
+
+// An export whose PDF or package name is taken makes a numbered folder for it; when the export then
+// fails, that folder goes again, and an empty folder that was there before stays.
+TEST_F(DocumentExportTest, AFailedExportTakesBackTheNumberedFolderItMade)
+{
+    AddExportSendrixor("Plain", {});
+    AddExportSendrixor("Package", {{"IncludeFilePackage", "true"}});
+    struct Case
+    {
+        char const* fDocument;
+        char const* fSendrixor;
+        char const* fMissingFont;
+        char const* fRange;
+        char const* fFault;
+        char const* fError;
+    };
+    Case const cases[] = {
+        {"Fonts", "Plain", "Minion Pro", "", nullptr,
+         "Plug-in Error: Font is Missing! Correct the following font and try again:\n    1. Minion Pro\n"},
+        {"Range", "Plain", nullptr, "99", nullptr, "Plug-in Error: Pages"},
+        {"Command", "Plain", nullptr, "", "command.process.9477",
+         "Plug-in Error: Unable to execute PDF Export command"},
+        {"Package", "Package", nullptr, "", "package.run",
+         "Plug-in Error: Unable to execute Create Package command"},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.fDocument);
+        std::string const name = c.fDocument;
+        fs::path const output = OutputFolder(c.fSendrixor);
+        // The package's name is taken, and, but for the package's failure, the PDF's too.
+        if (std::string(c.fSendrixor) != "Package")
+            testsupport::WriteFile(output / (name + ".pdf"), "an earlier PDF");
+        fs::create_directories(output / (name + " Folder"));
+        fs::create_directories(output / "emptied by the user");
+        std::vector<std::string> const missing =
+            c.fMissingFont ? std::vector<std::string>{c.fMissingFont} : std::vector<std::string>{};
+        fHost->OpenDocument(WriteDocument(name + ".indd", {"1"}, missing).string());
+        std::set<std::string> const before = FoldersIn(c.fSendrixor);
+        if (c.fFault)
+            Inject(c.fFault);
+        EXPECT_EQ(Export(c.fSendrixor, c.fRange), GCPTSaveAsAction::cExportFailed);
+        EXPECT_EQ(LastError(), c.fError);
+        EXPECT_EQ(FoldersIn(c.fSendrixor), before);
+    }
+    EXPECT_TRUE(fHost->QuitChecks().empty());
+}
+
+// A numbered folder into which the user put a file meanwhile is the user's to keep.
+TEST_F(DocumentExportTest, AFailedExportKeepsItsNumberedFolderWhenItHoldsAFile)
+{
+    AddExportSendrixor("Proof A", {});
+    fs::path const output = OutputFolder("Proof A");
+    testsupport::WriteFile(output / "Brochure.pdf", "an earlier PDF");
+    fHost->OpenDocument(WriteDocument("Brochure.indd", {"1"}, {"Minion Pro"}).string());
+    FileIntoThePDFsFolder user;
+    fHost->SetObserver(&user);
+    EXPECT_EQ(Export("Proof A"), GCPTSaveAsAction::cExportFailed);
+    fHost->SetObserver(nullptr);
+    ASSERT_EQ(user.fFolder.parent_path(), output) << "the PDF was to go into a numbered folder";
+    EXPECT_TRUE(fs::exists(user.fFolder / "notes.txt"));
 }
 
 TEST_F(DocumentExportTest, TheSendrixorsBleedMarksAndSpreadsShapeThePages)
@@ -410,6 +503,31 @@ TEST_F(BookFixture, TheFontCheckMeetsTheUsersOpenChapterAndLeavesItOpen)
     EXPECT_EQ(fHost->Documents(), std::vector<IDocument*>{chapter});
     EXPECT_TRUE(chapter->IsModified());
     EXPECT_TRUE(fHost->QuitChecks().empty());
+}
+
+// As the document's: the numbered folder of a failed book export goes again.
+TEST_F(BookFixture, AFailedExportTakesBackTheNumberedFolderItMade)
+{
+    ASSERT_EQ(Export("Proof A"), GCPTSaveAsAction::cPDFWritten) << LastError();
+    ASSERT_EQ(PDF().parent_path(), fs::path(OutputFolder("Proof A")));
+    std::set<std::string> const before = FoldersIn("Proof A");
+    struct Case
+    {
+        char const* fFault;
+        char const* fError;
+    };
+    Case const cases[] = {
+        {"command.process.65563", "Plug-in Error: Unable to execute PDF Export command"},
+        {"createCommand.65563", "Plug-in Error: PDF Export command not found"},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.fFault);
+        Inject(c.fFault);
+        EXPECT_EQ(Export("Proof A"), GCPTSaveAsAction::cExportFailed);
+        EXPECT_EQ(LastError(), c.fError);
+        EXPECT_EQ(FoldersIn("Proof A"), before);
+    }
 }
 
 TEST_F(BookFixture, TheBookIsPackagedOnRequest)

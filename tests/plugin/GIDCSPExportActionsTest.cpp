@@ -64,33 +64,32 @@ protected:
     // The PDFs and half-written files under the Sendrixor's output folder.
     std::vector<std::string> WrittenFiles(std::string const& sendrixor) const
     {
-        std::vector<std::string> files;
-        if (!fs::exists(OutputFolder(sendrixor)))
-            return files;
-        for (auto const& item : fs::recursive_directory_iterator(OutputFolder(sendrixor)))
-        {
-            if (item.is_regular_file())
-                files.push_back(fs::relative(item.path(), OutputFolder(sendrixor)).string());
-        }
-        return files;
+        return ItemsIn(sendrixor, false);
     }
-
     // The folders under the Sendrixor's output folder.
     std::set<std::string> FoldersIn(std::string const& sendrixor) const
     {
-        std::set<std::string> folders;
-        if (!fs::exists(OutputFolder(sendrixor)))
-            return folders;
-        for (auto const& item : fs::recursive_directory_iterator(OutputFolder(sendrixor)))
-        {
-            if (item.is_directory())
-                folders.insert(fs::relative(item.path(), OutputFolder(sendrixor)).string());
-        }
-        return folders;
+        std::vector<std::string> const folders = ItemsIn(sendrixor, true);
+        return std::set<std::string>(folders.begin(), folders.end());
     }
 
     Action fAction;
     CodeRecorder fCodes;
+
+private:
+    // The files, or the folders, under the Sendrixor's output folder, by their relative paths.
+    std::vector<std::string> ItemsIn(std::string const& sendrixor, bool folders) const
+    {
+        std::vector<std::string> items;
+        if (!fs::exists(OutputFolder(sendrixor)))
+            return items;
+        for (auto const& item : fs::recursive_directory_iterator(OutputFolder(sendrixor)))
+        {
+            if (folders ? item.is_directory() : item.is_regular_file())
+                items.push_back(fs::relative(item.path(), OutputFolder(sendrixor)).string());
+        }
+        return items;
+    }
 };
 
 // Puts a file of the user's into the folder of the PDF as soon as the export names it.

@@ -9,17 +9,30 @@
 #include "InterfacePtr.h"
 #include "UtilsBoss.h"
 
+namespace
+{
+// The panel's book is found among the manager's open books by its file.
+IBook* PanelBookIn(IBookUtils const* utils, IBookManager const* manager, IPMUnknown const* object)
+{
+    IBook* const panelBook = utils ? utils->GetPanelBook(object) : nullptr;
+    return panelBook && manager ? manager->FindBook(panelBook->GetBookFileSpec()) : nullptr;
+}
+} // namespace
+
+IBook* AcquireCurrentBook::FindPanelBook(IPMUnknown const* object)
+{
+    InterfacePtr<IBookUtils> const utils(UtilsBoss::QueryUtils<IBookUtils>());
+    InterfacePtr<IBookManager> const manager(GetExecutionContextSession());
+    return PanelBookIn(utils.get(), manager.get(), object);
+}
+
 AcquireCurrentBook::AcquireCurrentBook(IPMUnknown const* object)
     : fSelected(new UIDList), fSelectedCount(0), fDocumentCount(0), fBook(nullptr), fPrevious(nullptr),
       fManager(nullptr)
 {
     InterfacePtr<IBookUtils> const utils(UtilsBoss::QueryUtils<IBookUtils>());
-    IBook* const panelBook = utils ? utils->GetPanelBook(object) : nullptr;
-    ISession* const session = GetExecutionContextSession();
-    InterfacePtr<IBookManager> manager(session);
-    if (!panelBook || !manager)
-        return;
-    IBook* const book = manager->FindBook(panelBook->GetBookFileSpec());
+    InterfacePtr<IBookManager> manager(GetExecutionContextSession());
+    IBook* const book = PanelBookIn(utils.get(), manager.get(), object);
     if (!book)
         return;
     // The manager is held until the previous book is current again.

@@ -19,6 +19,10 @@ public:
     AcquireCurrentBook(AcquireCurrentBook const&) = delete;
     AcquireCurrentBook& operator=(AcquireCurrentBook const&) = delete;
 
+    // The book a scope would make current: the book the panel shows, as the book manager has it
+    // open; null when there is none.
+    static IBook* FindPanelBook(IPMUnknown const* object);
+
     // Null when no book panel shows a book.
     IBook* GetBook() const { return fBook; }
     UIDList const& GetSelectedDocuments() const { return *fSelected; }

@@ -94,13 +94,41 @@ bool GCPTSaveAsAction::Execute()
         return false;
     }
     extraction.Remove();
-    if (!SaveAsPDF(*request, folder))
+    fMadeFolders.clear();
+    bool exported = false;
+    try
+    {
+        exported = ExportInto(*request, folder);
+    }
+    catch (...) // the folders of an export that ended by an error go as well; the error passes on
+    {
+        RemoveEmptyMadeFolders();
+        throw;
+    }
+    if (!exported)
+        RemoveEmptyMadeFolders();
+    fMadeFolders.clear();
+    return exported;
+}
+
+bool GCPTSaveAsAction::ExportInto(GCPTSaveAsProperties const& request, GPathName folder)
+{
+    if (!SaveAsPDF(request, folder))
         return false;
-    if (!request->GetPluginSettings().IsFilePackageIncluded())
+    if (!request.GetPluginSettings().IsFilePackageIncluded())
         return true;
     if (!fPDFPath.IsEmpty())
         folder = fPDFPath.GetBranch();
     return CreatePackage(folder);
+}
+
+void GCPTSaveAsAction::RemoveEmptyMadeFolders()
+{
+    // Nothing is selected for removal, so a folder that holds anything stays; only the Finder's
+    // own ".DS_Store" would not keep it. A folder already gone is no failure.
+    for (auto made = fMadeFolders.rbegin(); made != fMadeFolders.rend(); ++made)
+        GFileSystem::TryToRemoveFolder(*made, 0, 0);
+    fMadeFolders.clear();
 }
 
 void GCPTSaveAsAction::SetSaveAsPDF(GPathName const& path)
@@ -117,27 +145,25 @@ void GCPTSaveAsAction::SetPackagePath(GPathName const& path)
 
 void GCPTSaveAsAction::GetUniquePDFFilePath(GPathName const& folder, GString const& leaf, GPathName& out)
 {
-    GFileSystem::CreateFolder(folder);
-    GString const name = leaf + GString(".pdf");
-    out = folder;
-    out.Append(name);
-    if (!GFileSystem::FileExists(out))
-        return;
-    GPathName unique;
-    GFileSystem::CreateUniqueFolder(folder / GPathName("XXXXX"), unique);
-    out = unique;
-    out.Append(name);
+    GetUniquePath(folder, leaf + GString(".pdf"), &GFileSystem::FileExists, out);
 }
 
 void GCPTSaveAsAction::GetUniqueFolderPath(GPathName const& folder, GString const& name, GPathName& out)
 {
+    GetUniquePath(folder, name, &GFileSystem::FolderExists, out);
+}
+
+void GCPTSaveAsAction::GetUniquePath(GPathName const& folder, GString const& name,
+                                     bool (*taken)(GPathName const&), GPathName& out)
+{
     GFileSystem::CreateFolder(folder);
     out = folder;
     out.Append(name);
-    if (!GFileSystem::FolderExists(out))
+    if (!taken(out))
         return;
     GPathName unique;
     GFileSystem::CreateUniqueFolder(folder / GPathName("XXXXX"), unique);
+    fMadeFolders.push_back(unique);
     out = unique;
     out.Append(name);
 }

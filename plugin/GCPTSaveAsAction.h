@@ -4,6 +4,8 @@
 // host's work, done by the subclasses for documents and for books.
 #pragma once
 
+#include <vector>
+
 #include "GCPTAbstractAction.h"
 #include "GCPTSaveAsProperties.h"
 #include "GPathName.h"
@@ -46,15 +48,25 @@ public:
     void StopProcessing(bool stop) { fStop = stop; }
 
     // <folder>/<leaf>.pdf, made in a new folder inside the folder when that file exists; the folder
-    // is made when missing.
-    static void GetUniquePDFFilePath(GPathName const& folder, GString const& leaf, GPathName& out);
-    // <folder>/<name>, inside a new folder of the folder when that folder exists.
-    static void GetUniqueFolderPath(GPathName const& folder, GString const& name, GPathName& out);
+    // is made when missing. A new folder made for an export that then fails goes again while it
+    // is empty.
+    void GetUniquePDFFilePath(GPathName const& folder, GString const& leaf, GPathName& out);
+    // <folder>/<name>, inside a new folder of the folder when that folder exists; a new folder as
+    // above.
+    void GetUniqueFolderPath(GPathName const& folder, GString const& name, GPathName& out);
 
 protected:
     GString fLastError;
 
 private:
+    // The PDF, then the package when the request wants one.
+    bool ExportInto(GCPTSaveAsProperties const& request, GPathName folder);
+    // <folder>/<name>, inside a new folder of the folder when taken finds something at that path.
+    void GetUniquePath(GPathName const& folder, GString const& name, bool (*taken)(GPathName const&),
+                       GPathName& out);
+    // Removes each new folder of the running export that holds nothing, and forgets them all.
+    void RemoveEmptyMadeFolders();
+
     bool fStop;
     GString fCurrentName;
     GPathName fPDFPath;
@@ -62,4 +74,7 @@ private:
     // Shared with a running export, so that a request received meanwhile does not take away the
     // one the export works on.
     GSmartPtr<GCPTSaveAsProperties> fRequest;
+    // The new folders the running export made, newest last: a failed export takes back the ones
+    // it left empty, never one that was there before or that the user put something into.
+    std::vector<GPathName> fMadeFolders;
 };

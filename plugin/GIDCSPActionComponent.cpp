@@ -37,7 +37,6 @@
 #include "IApplication.h"
 #include "IBook.h"
 #include "IBookContent.h"
-#include "IBookManager.h"
 #include "IFrontDocumentUtils.h"
 #include "ISession.h"
 #include "IShortcutManager.h"
@@ -72,14 +71,11 @@ bool HasFrontDocument()
     return utils && utils->GetFrontDocument();
 }
 
-// An open book that is current and holds at least one document.
-bool HasCurrentBookWithContent()
+// The book export would take a book that holds at least one document. The item follows that very
+// book, not the current one: the two differ with several books open.
+bool HasExportedBookWithContent()
 {
-    InterfacePtr<IBookManager> const books(GetExecutionContextSession());
-    if (!books || books->GetBookCount() < 1)
-        return false;
-    IBook* const book = books->GetCurrentBook();
-    InterfacePtr<IBookContent> const content(book);
+    InterfacePtr<IBookContent> const content(GIDCSPExportBookAction::GetExportedBook());
     return content && content->GetContentCount() > 0;
 }
 
@@ -254,7 +250,7 @@ void GIDCSPActionComponent::UpdateActionStates(IActiveContext*, IActionStateList
         ActionID const action = list->GetNthAction(i);
         if (action == kExportBookAction)
         {
-            list->SetNthActionState(i, HasCurrentBookWithContent() ? IActionStateList::kEnabledAction
+            list->SetNthActionState(i, HasExportedBookWithContent() ? IActionStateList::kEnabledAction
                                                                     : IActionStateList::kDisabled_Unselected);
             list->SetNthActionName(i, HostText(fExportBookAction->GetMenuTitle()));
             AddShortcut(action, "Opt+Shift+B");

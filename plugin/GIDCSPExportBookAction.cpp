@@ -2,20 +2,17 @@
 #include "GIDCSPExportBookAction.h"
 
 #include "AcquireCurrentBook.h"
-#include "GAutoPtr.h"
 #include "GCPTCSPluginToolsTexts.h"
 #include "GIDCSConvertMethods.h"
 #include "GIDCSPHelperMethods.h"
 #include "IBook.h"
 #include "IBookContent.h"
 #include "IBookExportData.h"
-#include "IBookManager.h"
 #include "IBookUtils.h"
 #include "ICommand.h"
 #include "IDocument.h"
 #include "IDocumentOpenUtils.h"
 #include "IPackager.h"
-#include "ISession.h"
 #include "InterfacePtr.h"
 #include "UtilsBoss.h"
 
@@ -40,16 +37,16 @@ GString NameOf(IDocument const* document)
     GIDCSConvertMethods::ConvertToGString(name, text);
     return text;
 }
+
+// The book panel the export is of: the active one.
+IPMUnknown const* const cActivePanel = nullptr;
 } // namespace
 
 GIDCSPExportBookAction::GIDCSPExportBookAction() : fBook(nullptr) {}
 
-IBook* GIDCSPExportBookAction::GetCurrentBook()
+IBook* GIDCSPExportBookAction::GetExportedBook()
 {
-    InterfacePtr<IBookManager> const manager(GetExecutionContextSession());
-    if (!manager || manager->GetBookCount() <= 0)
-        return nullptr;
-    return manager->GetCurrentBook();
+    return AcquireCurrentBook::FindPanelBook(cActivePanel);
 }
 
 bool GIDCSPExportBookAction::Fail(int id, GString const& extra)
@@ -61,14 +58,15 @@ bool GIDCSPExportBookAction::Fail(int id, GString const& extra)
 bool GIDCSPExportBookAction::Execute()
 {
     // With two books open, the current book and the panel's may differ: the panel's is the one the
-    // user chose, so it is made current before any step and stays so until the last.
-    GAutoPtr<AcquireCurrentBook const> const panel(GetCurrentBook() ? new AcquireCurrentBook(nullptr) : nullptr);
+    // user chose, so it is made current before any step and stays so until the last. No current
+    // book at all does not matter: the panel's is taken all the same.
+    AcquireCurrentBook const panel(cActivePanel);
     struct Lent
     {
         AcquireCurrentBook const*& fTo;
         ~Lent() { fTo = nullptr; }
     } const lent{fBook};
-    fBook = panel.Get();
+    fBook = &panel;
     return GCPTSaveAsAction::Execute();
 }
 
@@ -162,7 +160,7 @@ bool GIDCSPExportBookAction::SaveAsPDF(GCPTSaveAsProperties const& request, GPat
     data->SetOutputFile(output, output.IsEmpty() ? kFalse : kTrue);
     data->SetExportFormat(IBookExportData::kPDFExportFormat, IBookExportData::kExportEverything);
     if (CmdUtils::ProcessCommand(exportCommand.get()) != kSuccess)
-        return Fail(Texts::cPDFExportCommandNotFound);
+        return Fail(Texts::cPDFExportCommandFailed);
     SetSaveAsPDF(pdf);
     return true;
 }

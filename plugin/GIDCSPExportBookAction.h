@@ -19,9 +19,9 @@ public:
     bool SaveAsPDF(GCPTSaveAsProperties const& request, GPathName const& folder) override;
     bool CreatePackage(GPathName const& folder) override;
 
-    // The book manager's current book; null when there is no session, manager, open book or
-    // current book.
-    static IBook* GetCurrentBook();
+    // The book an export takes: the book the book panel shows, as the book manager has it open;
+    // null when there is none. The menu item's state is worked out from it.
+    static IBook* GetExportedBook();
 
 private:
     bool Fail(int id, GString const& extra = GString());

@@ -296,15 +296,20 @@ bool ZipArchive::OpenArchive() const
         return true;
     zlib_filefunc64_def functions = {OpenArchiveFile, ReadArchiveFile,  WriteArchiveFile, TellArchiveFile,
                                      SeekArchiveFile, CloseArchiveFile, ArchiveFileError, nullptr};
-    // The path as given first: only a file system that treats both Unicode forms of a name alike
-    // (as the macOS one does) finds a precomposed name, as Linux keeps it, by its decomposed form.
+    // The path as given first, then in the other Unicode form: only a file system that treats both
+    // forms of a name alike (as the macOS one does) finds a name by either; Linux keeps a name in
+    // the form it was made in, precomposed or decomposed, whichever form the path came in.
     QByteArray const given = fPath.toUtf8();
-    fArchive = unzOpen2_64(given.constData(), &functions);
-    QByteArray const normalized = GBQCEncode::normalizeFilepathForLocalToUtf8(fPath);
-    if (!fArchive && normalized != given)
-        fArchive = unzOpen2_64(normalized.constData(), &functions);
-    if (fArchive)
-        return true;
+    QByteArray const decomposed = GBQCEncode::normalizeFilepathForLocalToUtf8(fPath);
+    QByteArray const precomposed = fPath.normalized(QString::NormalizationForm_C).toUtf8();
+    for (QByteArray const* path : {&given, &decomposed, &precomposed})
+    {
+        if (path != &given && *path == given)
+            continue;
+        fArchive = unzOpen2_64(path->constData(), &functions);
+        if (fArchive)
+            return true;
+    }
     log_assert(QStringLiteral("Can't open zip archive: ") + fPath, QStringLiteral("OpenArchive"));
     return false;
 }

@@ -19,6 +19,7 @@
 #include "GPPJobInfo.h"
 #include "GPPRozorazIzivozadaLayer.h"
 #include "GSignal.h"
+#include "GSimpleException.h"
 #include "GUTF8Encoding.h"
 #include "GUserMessage.h"
 #include "PSystem.h"
@@ -51,6 +52,11 @@ public:
         }
         GPathName pdf;
         GetUniquePDFFilePath(folder, TextOf("Brochüre"), pdf);
+        if (fAfterNaming && !fAfterNaming())
+        {
+            fLastError = GString("Plug-in Error: the host failed after naming the PDF");
+            return false;
+        }
         testsupport::WriteFile(testsupport::FsPathOf(pdf), "%PDF-1.7 " + fSavedRequest);
         SetSaveAsPDF(pdf);
         return true;
@@ -70,6 +76,8 @@ public:
     std::string fSavedRequest;
     std::function<void()> fDuringSave;
     bool fFailSave = false;
+    // Runs once the PDF is named; false, or an error thrown, fails the export there.
+    std::function<bool()> fAfterNaming;
 };
 
 class CodeRecorder : public GObserverT<>
@@ -188,6 +196,37 @@ TEST_F(GCPTSaveAsActionTest, FailuresReachTheObserversAsCode12WithTheirText)
     EXPECT_EQ(Utf8Of(fAction.GetLastError()), "Plug-in Error: the host failed");
 }
 
+// An export that fails once its PDF is named in a numbered folder, because the name was taken, takes
+// that folder back, whether it answers its failure or ends by an error.
+TEST_F(GCPTSaveAsActionTest, AFailedExportTakesBackTheNumberedFolderItMade)
+{
+    AddSendrixor("Proof A", StandardEntries());
+    GCPTSaveAsProperties const request(TextOf("Proof A"));
+    Send(GCPTSaveAsAction::cExportRequestChannel, request);
+    ASSERT_TRUE(fs::exists(OutputFolder("Proof A") / "Brochüre.pdf"));
+    struct Case
+    {
+        char const* fName;
+        std::function<bool()> fFail;
+    };
+    Case const cases[] = {
+        {"a failure", [] { return false; }},
+        {"an error", []() -> bool { throw GSimpleException(40003); }},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.fName);
+        fAction.fAfterNaming = c.fFail;
+        fCodes.fCodes.clear();
+        Send(GCPTSaveAsAction::cExportRequestChannel, request);
+        EXPECT_EQ(fCodes.fCodes, std::vector<int>{GCPTSaveAsAction::cExportFailed});
+        std::vector<fs::path> left;
+        for (auto const& item : fs::directory_iterator(OutputFolder("Proof A")))
+            left.push_back(item.path().filename());
+        EXPECT_EQ(left, std::vector<fs::path>{"Brochüre.pdf"});
+    }
+}
+
 TEST_F(GCPTSaveAsActionTest, AnOutputFolderThatCannotBeMadeIsAFailedExportNotAnErrorThroughTheSignal)
 {
     AddSendrixor("Proof A", StandardEntries());
@@ -293,22 +332,22 @@ TEST_F(GCPTSaveAsActionTest, UniqueNamesAreFoundInNewFoldersWhenTheNameIsTaken)
 {
     GPathName const folder = testsupport::PathOf(fTemp / "out" / "deep");
     GPathName pdf;
-    GCPTSaveAsAction::GetUniquePDFFilePath(folder, GString("Doc"), pdf);
+    fAction.GetUniquePDFFilePath(folder, GString("Doc"), pdf);
     EXPECT_EQ(testsupport::FsPathOf(pdf), fTemp / "out" / "deep" / "Doc.pdf");
     EXPECT_TRUE(fs::is_directory(fTemp / "out" / "deep")) << "the folder is made";
     EXPECT_FALSE(fs::exists(testsupport::FsPathOf(pdf))) << "the file is the host's to write";
     testsupport::WriteFile(testsupport::FsPathOf(pdf), "taken");
     GPathName other;
-    GCPTSaveAsAction::GetUniquePDFFilePath(folder, GString("Doc"), other);
+    fAction.GetUniquePDFFilePath(folder, GString("Doc"), other);
     EXPECT_EQ(testsupport::FsPathOf(other).filename(), "Doc.pdf");
     EXPECT_EQ(testsupport::FsPathOf(other).parent_path().parent_path(), fTemp / "out" / "deep");
 
     GPathName package;
-    GCPTSaveAsAction::GetUniqueFolderPath(folder, GString("Doc Folder"), package);
+    fAction.GetUniqueFolderPath(folder, GString("Doc Folder"), package);
     EXPECT_EQ(testsupport::FsPathOf(package), fTemp / "out" / "deep" / "Doc Folder");
     fs::create_directories(testsupport::FsPathOf(package));
     GPathName otherPackage;
-    GCPTSaveAsAction::GetUniqueFolderPath(folder, GString("Doc Folder"), otherPackage);
+    fAction.GetUniqueFolderPath(folder, GString("Doc Folder"), otherPackage);
     EXPECT_EQ(testsupport::FsPathOf(otherPackage).filename(), "Doc Folder");
     EXPECT_NE(testsupport::FsPathOf(otherPackage).parent_path(), fTemp / "out" / "deep");
 }

@@ -247,7 +247,8 @@ TEST_F(ActionComponentTest, StartupRegistersBothActionsAndTheirItemsOnceWhatever
     }
 }
 
-TEST_F(ActionComponentTest, TheItemsAreEnabledOnlyForAFrontDocumentOrACurrentBookWithChapters)
+// The book item follows the book the export takes, the book panel's, whichever book is current.
+TEST_F(ActionComponentTest, TheItemsAreEnabledOnlyForAFrontDocumentOrAPanelBookWithChapters)
 {
     fs::path const document = WriteDocument("Brochure.indd", {"1", "2"});
     fs::path const emptyBook = WriteBook("Empty.indb", {});
@@ -261,16 +262,28 @@ TEST_F(ActionComponentTest, TheItemsAreEnabledOnlyForAFrontDocumentOrACurrentBoo
         bool fDocumentEnabled;
         bool fBookEnabled;
     };
+    IBook* bookWithoutChapters = nullptr;
     IBook* bookWithChapters = nullptr;
     Case const cases[] = {
         {"nothing open", [] {}, false, false},
         {"a front document", [&] { fHost->OpenDocument(document.string()); }, true, false},
         {"a document open, none in front", [&] { fHost->SetFrontDocument(nullptr); }, false, false},
-        {"an open book without chapters", [&] { fHost->OpenBook(emptyBook.string()); }, false, false},
-        {"a current book with a chapter", [&] { bookWithChapters = fHost->OpenBook(book.string()); }, false,
+        {"an open book without chapters",
+         [&] { bookWithoutChapters = fHost->OpenBook(emptyBook.string()); }, false, false},
+        {"a book with a chapter on the panel and current",
+         [&] { bookWithChapters = fHost->OpenBook(book.string()); }, false, true},
+        {"open books, none current", [&] { fHost->SetCurrentBook(nullptr); }, false, true},
+        {"the book without chapters current", [&] { fHost->SetCurrentBook(bookWithoutChapters); }, false, true},
+        {"the book without chapters on the panel, the one with a chapter current",
+         [&]
+         {
+             fHost->SetPanelBook(bookWithoutChapters);
+             fHost->SetCurrentBook(bookWithChapters);
+         },
+         false, false},
+        {"no book on the panel", [&] { fHost->SetPanelBook(nullptr); }, false, false},
+        {"the book with a chapter on the panel again", [&] { fHost->SetPanelBook(bookWithChapters); }, false,
          true},
-        {"open books, none current", [&] { fHost->SetCurrentBook(nullptr); }, false, false},
-        {"the book current again", [&] { fHost->SetCurrentBook(bookWithChapters); }, false, true},
     };
     for (Case const& c : cases)
     {

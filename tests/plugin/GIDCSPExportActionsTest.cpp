@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "GPPJobInfo.h"
 #include "GPPRozorazIzivozadaLayer.h"
 #include "GUTF8Encoding.h"
+#include "HostObserver.h"
 #include "IBook.h"
 #include "IDocument.h"
 #include "PeerProcess.h"
@@ -62,19 +64,47 @@ protected:
     // The PDFs and half-written files under the Sendrixor's output folder.
     std::vector<std::string> WrittenFiles(std::string const& sendrixor) const
     {
-        std::vector<std::string> files;
-        if (!fs::exists(OutputFolder(sendrixor)))
-            return files;
-        for (auto const& item : fs::recursive_directory_iterator(OutputFolder(sendrixor)))
-        {
-            if (item.is_regular_file())
-                files.push_back(fs::relative(item.path(), OutputFolder(sendrixor)).string());
-        }
-        return files;
+        return ItemsIn(sendrixor, false);
+    }
+    // The folders under the Sendrixor's output folder.
+    std::set<std::string> FoldersIn(std::string const& sendrixor) const
+    {
+        std::vector<std::string> const folders = ItemsIn(sendrixor, true);
+        return std::set<std::string>(folders.begin(), folders.end());
     }
 
     Action fAction;
     CodeRecorder fCodes;
+
+private:
+    // The files, or the folders, under the Sendrixor's output folder, by their relative paths.
+    std::vector<std::string> ItemsIn(std::string const& sendrixor, bool folders) const
+    {
+        std::vector<std::string> items;
+        if (!fs::exists(OutputFolder(sendrixor)))
+            return items;
+        for (auto const& item : fs::recursive_directory_iterator(OutputFolder(sendrixor)))
+        {
+            if (folders ? item.is_directory() : item.is_regular_file())
+                items.push_back(fs::relative(item.path(), OutputFolder(sendrixor)).string());
+        }
+        return items;
+    }
+};
+
+// Puts a file of the user's into the folder of the PDF as soon as the export names it.
+class FileIntoThePDFsFolder : public indesignhost::HostObserver
+{
+public:
+    void HostCalled(QJsonObject const& line) override
+    {
+        if (line.value("what").toString() != QLatin1String("ISysFileData::Set"))
+            return;
+        fFolder = fs::path(line.value("file").toString().toStdString()).parent_path();
+        testsupport::WriteFile(fFolder / "notes.txt", "the user's");
+    }
+
+    fs::path fFolder;
 };
 
 using DocumentExportTest = ExportActionTest<GIDCSPSaveAsAction>;
@@ -112,6 +142,68 @@ TEST_F(DocumentExportTest, ARangeThatSelectsNoPageIsThePagesError)
         EXPECT_EQ(LastError(), "Plug-in Error: Pages");
     }
     EXPECT_EQ(WrittenFiles("Proof A"), std::vector<std::string>{});
+}
+
+// An export whose PDF or package name is taken makes a numbered folder for it; when the export then
+// fails, that folder goes again, and an empty folder that was there before stays.
+TEST_F(DocumentExportTest, AFailedExportTakesBackTheNumberedFolderItMade)
+{
+    AddExportSendrixor("Plain", {});
+    AddExportSendrixor("Package", {{"IncludeFilePackage", "true"}});
+    struct Case
+    {
+        char const* fDocument;
+        char const* fSendrixor;
+        char const* fMissingFont;
+        char const* fRange;
+        char const* fFault;
+        char const* fError;
+    };
+    Case const cases[] = {
+        {"Fonts", "Plain", "Minion Pro", "", nullptr,
+         "Plug-in Error: Font is Missing! Correct the following font and try again:\n    1. Minion Pro\n"},
+        {"Range", "Plain", nullptr, "99", nullptr, "Plug-in Error: Pages"},
+        {"Command", "Plain", nullptr, "", "command.process.9477",
+         "Plug-in Error: Unable to execute PDF Export command"},
+        {"Package", "Package", nullptr, "", "package.run",
+         "Plug-in Error: Unable to execute Create Package command"},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.fDocument);
+        std::string const name = c.fDocument;
+        fs::path const output = OutputFolder(c.fSendrixor);
+        // The package's name is taken, and, but for the package's failure, the PDF's too.
+        if (std::string(c.fSendrixor) != "Package")
+            testsupport::WriteFile(output / (name + ".pdf"), "an earlier PDF");
+        fs::create_directories(output / (name + " Folder"));
+        fs::create_directories(output / "emptied by the user");
+        std::vector<std::string> const missing =
+            c.fMissingFont ? std::vector<std::string>{c.fMissingFont} : std::vector<std::string>{};
+        fHost->OpenDocument(WriteDocument(name + ".indd", {"1"}, missing).string());
+        std::set<std::string> const before = FoldersIn(c.fSendrixor);
+        if (c.fFault)
+            Inject(c.fFault);
+        EXPECT_EQ(Export(c.fSendrixor, c.fRange), GCPTSaveAsAction::cExportFailed);
+        EXPECT_EQ(LastError(), c.fError);
+        EXPECT_EQ(FoldersIn(c.fSendrixor), before);
+    }
+    EXPECT_TRUE(fHost->QuitChecks().empty());
+}
+
+// A numbered folder into which the user put a file meanwhile is the user's to keep.
+TEST_F(DocumentExportTest, AFailedExportKeepsItsNumberedFolderWhenItHoldsAFile)
+{
+    AddExportSendrixor("Proof A", {});
+    fs::path const output = OutputFolder("Proof A");
+    testsupport::WriteFile(output / "Brochure.pdf", "an earlier PDF");
+    fHost->OpenDocument(WriteDocument("Brochure.indd", {"1"}, {"Minion Pro"}).string());
+    FileIntoThePDFsFolder user;
+    fHost->SetObserver(&user);
+    EXPECT_EQ(Export("Proof A"), GCPTSaveAsAction::cExportFailed);
+    fHost->SetObserver(nullptr);
+    ASSERT_EQ(user.fFolder.parent_path(), output) << "the PDF was to go into a numbered folder";
+    EXPECT_TRUE(fs::exists(user.fFolder / "notes.txt"));
 }
 
 TEST_F(DocumentExportTest, TheSendrixorsBleedMarksAndSpreadsShapeThePages)
@@ -293,14 +385,19 @@ TEST_F(BookFixture, TheSelectedChaptersOrAllBecomeOnePDFInBookOrder)
     EXPECT_TRUE(fHost->QuitChecks().empty()) << "every chapter opened for the font check was closed";
 }
 
+// Whichever book is current, or none at all, the panel's book is the one exported.
 TEST_F(BookFixture, ThePanelsBookIsExportedAndThePreviousCurrentBookComesBack)
 {
-    fHost->SetCurrentBook(fOther);
     fHost->SetPanelSelection(fCatalog, {"Chapter 2.indd"});
-    ASSERT_EQ(Export("Proof A"), GCPTSaveAsAction::cPDFWritten) << LastError();
-    EXPECT_EQ(PDF().filename(), "Catalog.pdf") << "named after the book whose chapters it holds";
-    EXPECT_EQ(plugintest::PdfInfo(PDF(), "Pages"), "1");
-    EXPECT_EQ(fHost->CurrentBook(), fOther);
+    for (IBook* const current : {fOther, static_cast<IBook*>(nullptr)})
+    {
+        SCOPED_TRACE(current ? "another book current" : "no book current");
+        fHost->SetCurrentBook(current);
+        ASSERT_EQ(Export("Proof A"), GCPTSaveAsAction::cPDFWritten) << LastError();
+        EXPECT_EQ(PDF().filename(), "Catalog.pdf") << "named after the book whose chapters it holds";
+        EXPECT_EQ(plugintest::PdfInfo(PDF(), "Pages"), "1");
+        EXPECT_EQ(fHost->CurrentBook(), current);
+    }
 }
 
 // With two books open, the font check, the PDF's name, its chapters and the package are all of the
@@ -344,7 +441,7 @@ TEST_F(BookFixture, APanelBookThatCannotBeFoundIsTheBookError)
     };
     Case const cases[] = {
         {"no book utilities", "utils.65561", 0},
-        {"no book manager for the panel", "query.session.65537", 1},
+        {"no book manager for the panel", "query.session.65537", 0},
         {"no book in the panel", nullptr, 0},
     };
     fHost->SetPanelSelection(fCatalog, {"Chapter 2.indd"});
@@ -407,6 +504,31 @@ TEST_F(BookFixture, TheFontCheckMeetsTheUsersOpenChapterAndLeavesItOpen)
     EXPECT_TRUE(fHost->QuitChecks().empty());
 }
 
+// As the document's: the numbered folder of a failed book export goes again.
+TEST_F(BookFixture, AFailedExportTakesBackTheNumberedFolderItMade)
+{
+    ASSERT_EQ(Export("Proof A"), GCPTSaveAsAction::cPDFWritten) << LastError();
+    ASSERT_EQ(PDF().parent_path(), fs::path(OutputFolder("Proof A")));
+    std::set<std::string> const before = FoldersIn("Proof A");
+    struct Case
+    {
+        char const* fFault;
+        char const* fError;
+    };
+    Case const cases[] = {
+        {"command.process.65563", "Plug-in Error: Unable to execute PDF Export command"},
+        {"createCommand.65563", "Plug-in Error: PDF Export command not found"},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.fFault);
+        Inject(c.fFault);
+        EXPECT_EQ(Export("Proof A"), GCPTSaveAsAction::cExportFailed);
+        EXPECT_EQ(LastError(), c.fError);
+        EXPECT_EQ(FoldersIn("Proof A"), before);
+    }
+}
+
 TEST_F(BookFixture, TheBookIsPackagedOnRequest)
 {
     AddExportSendrixor("Package", {{"IncludeFilePackage", "true"}});
@@ -426,12 +548,11 @@ TEST_F(BookFixture, EveryHostFailureOfTheBookGivesItsMessage)
         bool fPackage;
     };
     Case const cases[] = {
-        {"bookManager.currentBook", "Plug-in Error: Book is either empty or invalid.", false},
         {"createCommand.65563", "Plug-in Error: PDF Export command not found", false},
         {"createCommand.setPDFExportPrefs", "Plug-in Error: PDF Export command not found", false},
         {"query.setPDFExportPrefs.9479", "Plug-in Error: Unable to retrieve PDF Export preferences", false},
         {"command.process.setPDFExportPrefs", "Plug-in Error: Unable to execute PDF Export command", false},
-        {"command.process.65563", "Plug-in Error: PDF Export command not found", false},
+        {"command.process.65563", "Plug-in Error: Unable to execute PDF Export command", false},
         {"prefs.loadJobOptions",
          "Plug-in Error: Unable to read job options. Reselect the job options setting under the Printer tab and "
          "recreate the Sendrixor again.",

@@ -348,7 +348,8 @@ TEST_F(BundleHostTest, TheBundleRegistersItsItemsAndShortcutsOnceAndTheAboutItem
         << "the plug-in's data folder in the home";
 }
 
-TEST_F(BundleHostTest, TheItemsAreEnabledOnlyForAFrontDocumentOrACurrentBookWithChapters)
+// The book item follows the book the export takes, the book panel's, whichever book is current.
+TEST_F(BundleHostTest, TheItemsAreEnabledOnlyForAFrontDocumentOrAPanelBookWithChapters)
 {
     WriteDocument("Brochure.indd", 2);
     WriteBook("Empty.indb", {});
@@ -366,8 +367,12 @@ TEST_F(BundleHostTest, TheItemsAreEnabledOnlyForAFrontDocumentOrACurrentBookWith
         {"a document open, none in front", R"("documents": [{"file": "Brochure.indd"}], "front": null,)",
          false, false},
         {"a book without chapters", R"("books": [{"file": "Empty.indb"}],)", false, false},
-        {"a current book with a chapter", R"("books": [{"file": "Catalog.indb"}],)", false, true},
-        {"a book open, none current", R"("books": [{"file": "Catalog.indb"}], "currentBook": null,)", false,
+        {"a book with a chapter on the panel and current", R"("books": [{"file": "Catalog.indb"}],)", false,
+         true},
+        {"a book with a chapter on the panel, none current",
+         R"("books": [{"file": "Catalog.indb"}], "currentBook": null,)", false, true},
+        {"a book without chapters on the panel, one with a chapter current",
+         R"("books": [{"file": "Empty.indb"}, {"file": "Catalog.indb"}], "panelBook": "Empty.indb",)", false,
          false},
     };
     for (Case const& c : cases)

@@ -908,19 +908,27 @@ TEST_F(ZipArchiveTest, ArchiveThatCannotBeOpenedHasNoEntries)
 }
 
 // Linux keeps a name in the form it was made in, and "José" typed on most keyboards is
-// precomposed; a decomposed path names another folder there, or none.
-TEST_F(ZipArchiveTest, OpensTheArchiveWhateverTheUnicodeFormOfItsFoldersName)
+// precomposed; a path in the other form names another folder there, or none. A registry record
+// may name the archive in either form, whichever form its folder has on the disk.
+TEST_F(ZipArchiveTest, OpensTheArchiveWhateverTheUnicodeFormsOfItsPathAndOfItsFoldersName)
 {
     QString const name = QStringLiteral("Jos\u00E9 Caf\u00E9");
-    for (QString::NormalizationForm const form : {QString::NormalizationForm_C, QString::NormalizationForm_D})
+    using Form = QString::NormalizationForm;
+    Form const forms[] = {QString::NormalizationForm_C, QString::NormalizationForm_D};
+    auto const formName = [](Form form)
+    { return form == QString::NormalizationForm_C ? "precomposed" : "decomposed"; };
+    for (Form const onDisk : forms)
     {
-        SCOPED_TRACE(form == QString::NormalizationForm_C ? "precomposed" : "decomposed");
-        fs::path const folder = fTemp / name.normalized(form).toStdString();
-        ziptest::WriteFile(folder / "hand.zip", ziptest::ZipOf({HandEntry("a.txt", "abc")}));
-        ZipArchive archive(Q(folder / "hand.zip"));
-        ASSERT_EQ(1, archive.StartIterate());
-        EXPECT_EQ(QByteArray("abc"), archive.ExtractCurrentToMemory(""));
-        fs::remove_all(folder);
+        for (Form const given : forms)
+        {
+            SCOPED_TRACE(std::string("folder ") + formName(onDisk) + ", path " + formName(given));
+            fs::path const folder = fTemp / name.normalized(onDisk).toStdString();
+            ziptest::WriteFile(folder / "hand.zip", ziptest::ZipOf({HandEntry("a.txt", "abc")}));
+            ZipArchive archive(Q(fTemp / name.normalized(given).toStdString() / "hand.zip"));
+            ASSERT_EQ(1, archive.StartIterate());
+            EXPECT_EQ(QByteArray("abc"), archive.ExtractCurrentToMemory(""));
+            fs::remove_all(folder);
+        }
     }
 }
 

@@ -4,9 +4,12 @@
 // process grows by no more than a few megabytes beyond the chain's longest path. Prints what it
 // measured; exits 0 when the chain went within that bound.
 //   folder        the facade's removal of the chain's top folder
+//   file-manager  the platform's removal of the top folder in one step, the file manager's, by a user
+//                 without privileges, for whom the file manager looks at each item's lock
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <grp.h>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -20,6 +23,7 @@ namespace
 {
 constexpr int cDepth = 10000;
 constexpr long cAllowanceKilobytes = 4 * 1024;
+constexpr int cNobody = 65534;
 
 long PeakKilobytes()
 {
@@ -28,13 +32,23 @@ long PeakKilobytes()
     return usage.ru_maxrss;
 }
 
+bool BecomeNobody()
+{
+    return setgroups(0, nullptr) == 0 && setgid(cNobody) == 0 && setuid(cNobody) == 0;
+}
+
 int Run(std::string const& mode, std::filesystem::path const& root)
 {
+    bool const handsOver = mode == "file-manager" && geteuid() == 0;
     std::filesystem::path const top = root / "chain";
-    int const deepest = testsupport::MakeFolderChain(top, cDepth);
+    if (handsOver && chown(root.c_str(), cNobody, cNobody) != 0)
+        return 2;
+    int const deepest = testsupport::MakeFolderChain(top, cDepth, handsOver ? cNobody : -1);
     if (deepest < 0)
         return 2;
     close(deepest);
+    if (handsOver && !BecomeNobody())
+        return 2;
 
     GPathName const path = testsupport::PathOf(top);
     long const before = PeakKilobytes();
@@ -42,6 +56,8 @@ int Run(std::string const& mode, std::filesystem::path const& root)
     {
         if (mode == "folder")
             GFileSystem::RemoveFolder(path, -1, 10);
+        else if (mode == "file-manager")
+            GFileSystem::RemoveFolderOnly(path);
         else
             return 2;
     }

@@ -347,8 +347,9 @@ TEST_F(GFileSystemCompoundTest, ARemovalNeverDeletesFilesOutsideWhileAnotherProc
 #ifdef DEEP_REMOVAL_CHILD
 TEST_F(GFileSystemCompoundTest, ARemovalOfAVeryDeepTreeEndsWithinBoundedMemory)
 {
-    // A chain of 10,000 folders goes in a helper that measures how far its process grew.
-    for (char const* removal : {"folder"})
+    // A chain of 10,000 folders goes in a helper that measures how far its process grew: by the
+    // facade's removal, and by the file manager's for a user without privileges.
+    for (char const* removal : {"folder", "file-manager"})
     {
         SCOPED_TRACE(removal);
         auto const [status, output] = testsupport::RunHelper(DEEP_REMOVAL_CHILD, removal);
@@ -375,6 +376,10 @@ TEST_F(GFileSystemCompoundTest, ARemovalOfADeepTreeKeepsWithinASmallLimitOfOpenD
          [](GPathName const& top) { GFileSystem::RemoveFolder(top, -1, 10); }},
         {"the facade's removal of the content", false, true,
          [](GPathName const& top) { GFileSystem::RemoveFolderContent(top, -1, 10); }},
+        {"the file manager's removal", false, false,
+         [](GPathName const& top) { GFileSystem::RemoveFolderOnly(top); }},
+        {"the file manager's removal by a user without privileges", true, false,
+         [](GPathName const& top) { GFileSystem::RemoveFolderOnly(top); }},
     };
     for (Case const& c : cases)
     {
@@ -435,6 +440,7 @@ TEST_F(GFileSystemCompoundTest,
     Removal const cases[] = {
         {"the tree removed", [&] { GFileSystem::RemoveFolder(At("tree"), -1, 10); }},
         {"the tree emptied", [&] { GFileSystem::RemoveFolderContent(At("tree"), -1, 10); }},
+        {"the tree removed by the file manager", [&] { GFileSystem::RemoveFolderOnly(At("tree")); }},
     };
     for (Removal const& c : cases)
     {

@@ -202,12 +202,38 @@ int CopyItem(std::string const& source, std::string const& destination, struct s
     return 0;
 }
 
-int RemoveEntryAt(int folder, char const* name, std::string const& path, bool checkLocks);
+// Owns an open descriptor.
+class Descriptor
+{
+public:
+    explicit Descriptor(int descriptor = -1) : fDescriptor(descriptor) {}
+    Descriptor(Descriptor&& other) noexcept : fDescriptor(other.fDescriptor) { other.fDescriptor = -1; }
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        if (this != &other)
+        {
+            if (fDescriptor >= 0)
+                close(fDescriptor);
+            fDescriptor = other.fDescriptor;
+            other.fDescriptor = -1;
+        }
+        return *this;
+    }
+    ~Descriptor()
+    {
+        if (fDescriptor >= 0)
+            close(fDescriptor);
+    }
+    Descriptor(Descriptor const&) = delete;
+    Descriptor& operator=(Descriptor const&) = delete;
+    int Get() const { return fDescriptor; }
 
-// Removes what the folder open at folder holds (path names it), by name relative to it: a link that
-// another process puts in place of a folder of the tree meanwhile is removed as a link, and what it
-// leads to stays, as the system's own removal does. 0 or the errno of the first failure.
-int RemoveContentAt(int folder, std::string const& path, bool checkLocks)
+private:
+    int fDescriptor;
+};
+
+// The names in the folder open at folder, read through a description of its own. 0 or the errno.
+int NamesAt(int folder, std::vector<std::string>& names)
 {
     int const listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* const entries = listing < 0 ? nullptr : fdopendir(listing);
@@ -218,7 +244,6 @@ int RemoveContentAt(int folder, std::string const& path, bool checkLocks)
             close(listing);
         return error;
     }
-    std::vector<std::string> names;
     errno = 0;
     while (dirent const* entry = readdir(entries))
     {
@@ -228,33 +253,125 @@ int RemoveContentAt(int folder, std::string const& path, bool checkLocks)
     }
     int const listed = errno;
     closedir(entries);
-    if (listed != 0)
-        return listed;
-    for (std::string const& name : names)
+    return listed;
+}
+
+// Whether the entry name of the folder open at folder is locked, asked through the descriptor: the
+// entry's own path may be longer than the system takes.
+bool IsLockedAt(int folder, char const* name)
+{
+    return IsLocked("/proc/self/fd/" + std::to_string(folder) + "/" + name);
+}
+
+// One folder on the way from the top of a removal down to the folder it is in.
+struct RemovalLevel
+{
+    // Its name in the folder above (none for the top), and the folder met there on the way down.
+    std::string fName;
+    dev_t fDevice = 0;
+    ino_t fInode = 0;
+    std::vector<std::string> fNames;
+    std::size_t fNext = 0;
+
+    bool IsMet(struct stat const& now) const { return now.st_dev == fDevice && now.st_ino == fInode; }
+};
+
+// Opens into above the folder above the one just left, open at left: ".." when it is the folder met
+// on the way down, else the folder found again from top by the names met then, each the folder met
+// then. 0 or the errno when there is none such.
+int OpenFolderAbove(int left, int top, std::vector<RemovalLevel> const& levels, Descriptor& above)
+{
+    Descriptor up(openat(left, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat met;
+    if (up.Get() >= 0 && fstat(up.Get(), &met) == 0 && levels.back().IsMet(met))
     {
-        if (int const result = RemoveEntryAt(folder, name.c_str(), path + "/" + name, checkLocks))
-            return result;
+        above = std::move(up);
+        return 0;
     }
+    Descriptor at;
+    for (std::size_t depth = 1; depth < levels.size(); ++depth)
+    {
+        Descriptor next(openat(depth == 1 ? top : at.Get(), levels[depth].fName.c_str(),
+                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.Get() < 0)
+            return errno;
+        if (fstat(next.Get(), &met) != 0 || !levels[depth].IsMet(met))
+            return ENOENT;
+        at = std::move(next);
+    }
+    above = std::move(at);
     return 0;
 }
 
-int RemoveEntryAt(int folder, char const* name, std::string const& path, bool checkLocks)
+// Removes what the folder open at top holds, by name relative to each folder: a link that another
+// process puts in place of a folder of the tree meanwhile is removed as a link, and what it leads to
+// stays, as the system's own removal does. The walk goes down one folder at a time and back up,
+// holding the folder it is in alone, so that the depth of the tree costs neither stack nor
+// descriptors. 0 or the errno of the first failure.
+int RemoveContentAt(int top, bool checkLocks)
 {
-    struct stat status;
-    if (fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? 0 : errno;
-    if (checkLocks && IsLocked(path))
-        return EPERM;
-    if (!S_ISDIR(status.st_mode))
-        return unlinkat(folder, name, 0) == 0 || errno == ENOENT ? 0 : errno;
-    int const inner = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (inner < 0)
-        return errno;
-    int const result = RemoveContentAt(inner, path, checkLocks);
-    close(inner);
-    if (result != 0)
-        return result;
-    return unlinkat(folder, name, AT_REMOVEDIR) == 0 || errno == ENOENT ? 0 : errno;
+    std::vector<RemovalLevel> levels(1);
+    if (int const listed = NamesAt(top, levels.back().fNames))
+        return listed;
+    // The folder the walk is in when below the top.
+    Descriptor current;
+    for (;;)
+    {
+        int const folder = levels.size() == 1 ? top : current.Get();
+        RemovalLevel& level = levels.back();
+        if (level.fNext == level.fNames.size())
+        {
+            if (levels.size() == 1)
+                return 0;
+            std::string const name = std::move(level.fName);
+            levels.pop_back();
+            Descriptor above;
+            if (levels.size() > 1)
+            {
+                if (int const lost = OpenFolderAbove(folder, top, levels, above))
+                    return lost;
+            }
+            current = std::move(above);
+            if (unlinkat(levels.size() == 1 ? top : current.Get(), name.c_str(), AT_REMOVEDIR) != 0 &&
+                errno != ENOENT)
+                return errno;
+            ++levels.back().fNext;
+            continue;
+        }
+        char const* const name = level.fNames[level.fNext].c_str();
+        struct stat status;
+        if (fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        {
+            if (errno != ENOENT)
+                return errno;
+            ++level.fNext;
+            continue;
+        }
+        if (checkLocks && IsLockedAt(folder, name))
+            return EPERM;
+        if (!S_ISDIR(status.st_mode))
+        {
+            if (unlinkat(folder, name, 0) != 0 && errno != ENOENT)
+                return errno;
+            ++level.fNext;
+            continue;
+        }
+        Descriptor inner(openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (inner.Get() < 0)
+            return errno;
+        struct stat met;
+        if (fstat(inner.Get(), &met) != 0)
+            return errno;
+        RemovalLevel below;
+        below.fName = name;
+        below.fDevice = met.st_dev;
+        below.fInode = met.st_ino;
+        if (int const listed = NamesAt(inner.Get(), below.fNames))
+            return listed;
+        levels.push_back(std::move(below));
+        // The folder above is let go: the way back up finds it again.
+        current = std::move(inner);
+    }
 }
 
 // Removes the item (whose status is given) and all it holds, links not followed; locked items (and
@@ -275,7 +392,7 @@ int RemoveTree(std::string const& path, struct stat const& status, bool checkLoc
         close(folder);
         return ENOTDIR;
     }
-    int const result = RemoveContentAt(folder, path, checkLocks);
+    int const result = RemoveContentAt(folder, checkLocks);
     close(folder);
     if (result != 0)
         return result;

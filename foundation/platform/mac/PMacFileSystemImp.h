@@ -97,7 +97,8 @@ public:
     // removed by name relative to it, so that a link another process puts in place of a folder
     // meanwhile goes as a link and what it leads to stays. Links are followed only where descend
     // asks for it. True when nothing selected was left. The folder itself is the one its path
-    // names, links on the way included; one that cannot be opened holds nothing.
+    // names, links on the way included; one that cannot be opened holds nothing. However deep the
+    // tree, the walk holds a few descriptors open and memory for the way down to where it is.
     static bool RemoveFolderContent(GPathName const& folder, int kinds, int descend);
     // The same on the real folder at path (not a link in its place), which then goes too when
     // nothing selected was left. False when no real folder is there (any more).

@@ -2,7 +2,9 @@
 // link in its place, and its entries are looked at and removed by name relative to it: another
 // process that puts a link to somewhere else in place of a folder of the tree meanwhile finds the
 // link removed as a link, or the walk going on in the folder that was there, never the files the
-// link leads to.
+// link leads to. However deep the tree, the walk keeps no more than a few descriptors open and no
+// more memory than the way down to where it is: it holds the folder it is in alone, and goes back
+// up by "..", taken only when it is the folder met on the way down.
 #include "PMacFileSystemImp.h"
 
 #include <cerrno>
@@ -36,14 +38,6 @@ constexpr int cAccessDeniedID = 40064;
 // again before it is left as it is.
 constexpr int cLooks = 3;
 
-GPathName Child(GPathName const& folder, char const* name)
-{
-    GPathName child(folder);
-    child.Append(GString(reinterpret_cast<unsigned char const*>(name), static_cast<int>(std::strlen(name)),
-                         GUTF8Encoding::GetInstance(), true));
-    return child;
-}
-
 [[noreturn]] void Fail(GPathName const& path)
 {
     GExceptionLocation const location(path);
@@ -53,17 +47,31 @@ GPathName Child(GPathName const& folder, char const* name)
 class Descriptor
 {
 public:
-    explicit Descriptor(int descriptor) : fDescriptor(descriptor) {}
-    ~Descriptor()
+    explicit Descriptor(int descriptor = -1) : fDescriptor(descriptor) {}
+    Descriptor(Descriptor&& other) noexcept : fDescriptor(other.fDescriptor) { other.fDescriptor = -1; }
+    Descriptor& operator=(Descriptor&& other) noexcept
     {
-        if (fDescriptor >= 0)
-            close(fDescriptor);
+        if (this != &other)
+        {
+            Close();
+            fDescriptor = other.fDescriptor;
+            other.fDescriptor = -1;
+        }
+        return *this;
     }
+    ~Descriptor() { Close(); }
     Descriptor(Descriptor const&) = delete;
     Descriptor& operator=(Descriptor const&) = delete;
     int Get() const { return fDescriptor; }
 
 private:
+    void Close()
+    {
+        if (fDescriptor >= 0)
+            close(fDescriptor);
+        fDescriptor = -1;
+    }
+
     int fDescriptor;
 };
 
@@ -87,7 +95,8 @@ bool IsSameItem(struct stat const& a, struct stat const& b)
 
 // The names in the folder open at folder, taken before anything in it changes. The listing reads
 // through a description of its own, so that the folder can be listed again.
-std::vector<std::string> NamesIn(int folder, GPathName const& path)
+template<class PathOf>
+std::vector<std::string> NamesIn(int folder, PathOf const& pathOf)
 {
     int const listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* const entries = listing < 0 ? nullptr : fdopendir(listing);
@@ -95,7 +104,7 @@ std::vector<std::string> NamesIn(int folder, GPathName const& path)
     {
         if (listing >= 0)
             close(listing);
-        Fail(path);
+        Fail(pathOf());
     }
     std::vector<std::string> names;
     errno = 0;
@@ -109,7 +118,7 @@ std::vector<std::string> NamesIn(int folder, GPathName const& path)
     int const error = errno;
     closedir(entries);
     if (error != 0)
-        Fail(path);
+        Fail(pathOf());
     return names;
 }
 
@@ -119,7 +128,31 @@ enum Outcome
     cGone,
     cLeft,
     // Another kind of item took its place: it is looked at again.
-    cChanged
+    cChanged,
+    // A folder the walk went down into; what becomes of it is known on the way back up.
+    cEntered
+};
+
+// One folder on the way from the top of the walk down to the folder it is in.
+struct Level
+{
+    // Its name in the folder above (none for the top), and the folder met there on the way down.
+    std::string fName;
+    dev_t fDevice = 0;
+    ino_t fInode = 0;
+    // Where its name begins in the way down from the top.
+    std::size_t fWayLength = 0;
+    // Its entries, taken before anything in it changed, and the one at work.
+    std::vector<std::string> fNames;
+    std::size_t fNext = 0;
+    int fLooks = 0;
+    // How often the folder, once emptied, was to go and did not.
+    int fRemovals = 0;
+    bool fNothingLeft = true;
+    // The folder goes too once nothing selected is left in it.
+    bool fGoes = false;
+
+    bool IsMet(struct stat const& now) const { return now.st_dev == fDevice && now.st_ino == fInode; }
 };
 
 // The masks of the compound removal at work on one tree.
@@ -129,16 +162,25 @@ public:
     Walk(int kinds, int descend) : fKinds(kinds), fDescend(descend) {}
 
     // Removes what the masks select in the folder open at folder; true when nothing selected was
-    // left.
+    // left. The walk goes down one folder at a time and back up, never by recursion, so that the
+    // depth of the tree costs neither stack nor descriptors.
     bool Content(int folder, GPathName const& path)
     {
-        bool nothingLeft = true;
-        for (std::string const& name : NamesIn(folder, path))
+        fTop = folder;
+        fTopPath = &path;
+        fWay.clear();
+        fLevels.assign(1, Level());
+        fLevels.back().fNames = NamesIn(folder, [&]() -> GPathName const& { return path; });
+        for (;;)
         {
-            if (!Entry(folder, path, name.c_str()))
-                nothingLeft = false;
+            Level& level = fLevels.back();
+            if (level.fNext < level.fNames.size())
+                Step();
+            else if (fLevels.size() == 1)
+                return level.fNothingLeft;
+            else
+                Leave();
         }
-        return nothingLeft;
     }
 
     // The real folder open at folder, whose content was all removed, goes too; what another process
@@ -161,37 +203,66 @@ public:
     }
 
 private:
-    // Removes the entry name of the folder open at folder when the masks select it; true when it
-    // is gone.
-    bool Entry(int folder, GPathName const& folderPath, char const* name)
+    // The folder the walk is in.
+    int Current() const { return fLevels.size() == 1 ? fTop : fCurrent.Get(); }
+
+    // The path of the folder the walk is in, and of its entry name; made only where something asks
+    // for it, as the way down may be longer than a path the system takes.
+    GPathName FolderPath() const { return Below(fWay); }
+    GPathName PathOf(std::string const& name) const { return Below(fWay.empty() ? name : fWay + "/" + name); }
+    GPathName Below(std::string const& way) const
     {
+        GPathName path(*fTopPath);
+        if (!way.empty())
+            path.Append(GString(reinterpret_cast<unsigned char const*>(way.data()),
+                                static_cast<int>(way.size()), GUTF8Encoding::GetInstance(), true));
+        return path;
+    }
+
+    // One look at the entry at work in the folder the walk is in.
+    void Step()
+    {
+        std::string const name = fLevels.back().fNames[fLevels.back().fNext];
+        Outcome const outcome = Entry(name);
+        if (outcome == cEntered)
+            return;
+        Level& level = fLevels.back();
+        if (outcome == cChanged && ++level.fLooks < cLooks)
+            return;
+        // Another item at every look is left as it is.
+        Settle(level, outcome == cGone);
+    }
+
+    static void Settle(Level& level, bool gone)
+    {
+        if (!gone)
+            level.fNothingLeft = false;
+        ++level.fNext;
+        level.fLooks = 0;
+    }
+
+    Outcome Entry(std::string const& entry)
+    {
+        int const folder = Current();
+        char const* const name = entry.c_str();
         bool const dotted = name[0] == '.';
         GPathName path;
         auto const pathOf = [&]() -> GPathName const&
         {
             if (path.IsEmpty())
-                path = Child(folderPath, name);
+                path = PathOf(entry);
             return path;
         };
-        for (int look = 0; look < cLooks; ++look)
+        struct stat info;
+        if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
         {
-            struct stat info;
-            if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-            {
-                if (errno == ENOENT)
-                    return true;
-                Fail(pathOf());
-            }
-            Outcome outcome = cLeft;
-            if (S_ISDIR(info.st_mode))
-                outcome = RealFolder(folder, name, pathOf, dotted);
-            else
-                outcome = NoFolder(folder, name, info, pathOf, dotted);
-            if (outcome != cChanged)
-                return outcome == cGone;
+            if (errno == ENOENT)
+                return cGone;
+            Fail(pathOf());
         }
-        // Another item at every look: left as it is.
-        return false;
+        if (S_ISDIR(info.st_mode))
+            return RealFolder(folder, name, pathOf, dotted);
+        return NoFolder(folder, name, info, pathOf, dotted);
     }
 
     // A link, a file, or anything else that is no folder, at name in folder.
@@ -233,7 +304,7 @@ private:
         }
         if (hidden && !(fDescend & cHidden))
             return cLeft;
-        Descriptor const inner(openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        Descriptor inner(openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (inner.Get() < 0)
         {
             if (errno == ENOENT)
@@ -242,9 +313,96 @@ private:
                 return cChanged;
             Fail(pathOf());
         }
-        if (!Content(inner.Get(), pathOf()) || protectedFolder || !(fKinds & cFolders))
-            return cLeft;
-        return RemoveEmptied(folder, name, inner.Get(), pathOf()) ? cGone : cLeft;
+        struct stat met;
+        if (fstat(inner.Get(), &met) != 0)
+            Fail(pathOf());
+        Level level;
+        level.fName = name;
+        level.fDevice = met.st_dev;
+        level.fInode = met.st_ino;
+        level.fNames = NamesIn(inner.Get(), pathOf);
+        level.fGoes = !protectedFolder && (fKinds & cFolders);
+        Down(std::move(level), std::move(inner));
+        return cEntered;
+    }
+
+    // The walk goes on in the folder inner, which it met as level.
+    void Down(Level&& level, Descriptor&& inner)
+    {
+        level.fWayLength = fWay.size();
+        if (!fWay.empty())
+            fWay += '/';
+        fWay += level.fName;
+        fLevels.push_back(std::move(level));
+        // The folder above is let go: the way back up finds it again.
+        fCurrent = std::move(inner);
+    }
+
+    // The folder the walk is in is done: back up in the folder above, the folder goes when the masks
+    // let it and nothing selected was left in it.
+    void Leave()
+    {
+        Level done = std::move(fLevels.back());
+        fLevels.pop_back();
+        Up(done);
+        Level& above = fLevels.back();
+        if (!done.fNothingLeft || !done.fGoes)
+        {
+            Settle(above, false);
+            return;
+        }
+        int const folder = Current();
+        auto const pathOf = [&] { return PathOf(done.fName); };
+        Outcome const outcome = Remove(folder, done.fName.c_str(), true, pathOf);
+        if (outcome != cLeft || ++done.fRemovals >= cLooks)
+        {
+            Settle(above, outcome == cGone);
+            return;
+        }
+        // Something came into the folder meanwhile: the same folder, still there, is emptied again.
+        Descriptor inner(openat(folder, done.fName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat now;
+        if (inner.Get() < 0 || fstat(inner.Get(), &now) != 0 || !done.IsMet(now))
+        {
+            Settle(above, false);
+            return;
+        }
+        done.fNames = NamesIn(inner.Get(), pathOf);
+        done.fNext = 0;
+        done.fLooks = 0;
+        done.fNothingLeft = true;
+        Down(std::move(done), std::move(inner));
+    }
+
+    // Makes the folder above the one that was left, which done is, the folder the walk is in.
+    void Up(Level const& done)
+    {
+        fWay.resize(done.fWayLength);
+        if (fLevels.size() == 1)
+        {
+            fCurrent = Descriptor();
+            return;
+        }
+        Descriptor up(openat(fCurrent.Get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat met;
+        if (up.Get() >= 0 && fstat(up.Get(), &met) == 0 && fLevels.back().IsMet(met))
+        {
+            fCurrent = std::move(up);
+            return;
+        }
+        // The folder left was moved out of the one above meanwhile: that one is found again from the
+        // top by the names met on the way down, each the folder met then, or the walk stops.
+        Descriptor at;
+        for (std::size_t depth = 1; depth < fLevels.size(); ++depth)
+        {
+            Level const& level = fLevels[depth];
+            Descriptor next(openat(depth == 1 ? fTop : at.Get(), level.fName.c_str(),
+                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (next.Get() < 0 || fstat(next.Get(), &met) != 0 || !level.IsMet(met))
+                Fail(FolderPath());
+            at = std::move(next);
+        }
+        fCurrent = std::move(at);
     }
 
     // An alias or link at name in folder that leads to a folder. Entered only when the masks ask
@@ -265,7 +423,8 @@ private:
                 if (inner.Get() >= 0)
                 {
                     ChangedBelow const changed(target);
-                    nothingLeft = Content(inner.Get(), target);
+                    // The folder it leads to is a tree of its own, walked apart.
+                    nothingLeft = Walk(fKinds, fDescend).Content(inner.Get(), target);
                 }
             }
             if (!nothingLeft || protectedFolder || !(fKinds & cAliases))
@@ -313,6 +472,14 @@ public:
 private:
     int const fKinds;
     int const fDescend;
+    // The folder the walk began in, which the caller holds open, and its path.
+    int fTop = -1;
+    GPathName const* fTopPath = nullptr;
+    // The folders from the top down to the one the walk is in, the names on the way ("/" between
+    // them), and the one the walk is in when below the top.
+    std::vector<Level> fLevels;
+    std::string fWay;
+    Descriptor fCurrent;
 };
 } // namespace
 

@@ -22,6 +22,7 @@
 #include "BinaryPropertyList.h"
 #include "ChildProcess.h"
 #include "ChildShared.h"
+#include "FileTree.h"
 #include "OtherUser.h"
 #include "TempFolder.h"
 #include "TimeZoneScope.h"
@@ -353,6 +354,40 @@ TEST_F(FoundationStandInTest, LocksHoldAgainstOtherUsersAndTheSuperuserPasses)
         return;
     EXPECT_TRUE(Manager()->removeItemAtPath(String((fFiles / "locked folder").string()), nullptr));
     EXPECT_FALSE(fs::exists(fFiles / "locked folder"));
+}
+
+TEST_F(FoundationStandInTest, ALockedItemDeeperThanAnyPathReachesStillRefusesTheRemovalOfItsTree)
+{
+    if (!KeepsAttributes(fFiles))
+        GTEST_SKIP() << "the temporary folder's file system keeps no user attributes";
+    // Below 25 folders of 200 letters, the locked file's path is longer than a path may be.
+    int const owner = geteuid() == 0 ? static_cast<int>(testsupport::cNobody) : -1;
+    int const deepest = testsupport::MakeFolderChain(fFiles / "deep", 25, owner, std::string(200, 'd'));
+    ASSERT_GE(deepest, 0);
+    // Locked where a path still reaches it, then moved down.
+    WriteFile(fFiles / "locked.txt", "locked");
+    ASSERT_TRUE(URLOf(fFiles / "locked.txt")
+                    ->setResourceValue(NSNumber::numberWithBool(true), NSURLIsUserImmutableKey, nullptr));
+    ASSERT_EQ(renameat(AT_FDCWD, (fFiles / "locked.txt").c_str(), deepest, "locked.txt"), 0);
+    if (owner >= 0)
+    {
+        ASSERT_EQ(fchownat(deepest, "locked.txt", owner, owner, AT_SYMLINK_NOFOLLOW), 0);
+    }
+
+    auto const refused = [&]
+    {
+        NSAutoreleasePool* const pool = new NSAutoreleasePool;
+        NSError* error = nullptr;
+        bool const removed =
+            NSFileManager::defaultManager()->removeItemAtPath(String((fFiles / "deep").string()), &error);
+        bool const noPermission = error && error->code() == NSFileWriteNoPermissionError;
+        struct stat status;
+        bool const kept = fstatat(deepest, "locked.txt", &status, AT_SYMLINK_NOFOLLOW) == 0;
+        pool->drain();
+        return !removed && noPermission && kept;
+    };
+    EXPECT_TRUE(RunsAsOtherUser(fRoot.Path(), refused));
+    close(deepest);
 }
 
 // Read-only items can still be locked, hidden and unlocked by their owner, as on the platform.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,8 @@
 #include "GFileSystem.h"
 #include "GFileSystemIterator.h"
 #include "GFileType.h"
+#include "HelperProcess.h"
+#include "OtherUser.h"
 #include "PMacFileSystemImp.h"
 #include "TempFolder.h"
 
@@ -38,9 +41,67 @@ using testsupport::ReadFile;
 using testsupport::Utf8Of;
 using testsupport::WriteFile;
 
+// Another process that takes part in rounds of this one: while a round runs, its part runs over and
+// over; between rounds it stands still, so that this process sees what a round left undisturbed.
+class RoundPartner
+{
+public:
+    // part(round) runs in the other process while the round of that (odd) number runs.
+    explicit RoundPartner(std::function<void(unsigned)> const& part)
+        : fProcess(
+              [this, part](ChildProcess::Child const&)
+              {
+                  while (fShared->fStop.load() == 0)
+                  {
+                      unsigned const round = fShared->fRound.load();
+                      if (round % 2 == 0)
+                          fShared->fSeen.store(round);
+                      else
+                          part(round);
+                  }
+                  return 0;
+              })
+    {
+    }
+    ~RoundPartner() { fShared->fStop.store(1); }
+    RoundPartner(RoundPartner const&) = delete;
+    RoundPartner& operator=(RoundPartner const&) = delete;
+
+    // The number the next round has.
+    unsigned Next() const { return fShared->fRound.load() + 1; }
+    void Begin() { fShared->fRound.fetch_add(1); }
+    // Ends the round; false when the other process does not stand still within ten seconds.
+    bool End()
+    {
+        unsigned const still = fShared->fRound.fetch_add(1) + 1;
+        auto const bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (fShared->fSeen.load() != still && std::chrono::steady_clock::now() < bound)
+            ;
+        return fShared->fSeen.load() == still;
+    }
+
+private:
+    struct Shared
+    {
+        // Odd while a round runs; the even round the other process saw when it stood still.
+        std::atomic<unsigned> fRound;
+        std::atomic<unsigned> fSeen;
+        std::atomic<int> fStop;
+    };
+    ChildShared<Shared> const fShared;
+    ChildProcess fProcess;
+};
+
 class GFileSystemCompoundTest : public FileSystemFixture
 {
 protected:
+    // A removal of a tree, as a row of a table of cases.
+    struct Removal
+    {
+        char const* fLabel;
+        std::function<void()> fRemove;
+    };
+
     std::set<std::string> Names(std::string const& folder) const
     {
         std::set<std::string> names;
@@ -223,67 +284,38 @@ TEST_F(GFileSystemCompoundTest, ARemovalNeverDeletesFilesOutsideWhileAnotherProc
     // as it can, while this one removes the tree, empties it, or clears it for a move. Whatever
     // moment the swap meets, the files outside stay.
     constexpr int cOutsideFiles = 20;
-    std::string const tree = Fs("tree").string();
+    std::string const sub = Fs("tree/sub").string();
+    std::string const aside = Fs("tree/aside").string();
     std::string const outside = Fs("outside").string();
-    struct Shared
-    {
-        // Odd while a round of this process removes: the other process swaps only then, and tells
-        // which even round it saw when it stands still.
-        std::atomic<unsigned> fRound;
-        std::atomic<unsigned> fSeen;
-        std::atomic<int> fStop;
-    };
-    ChildShared<Shared> const shared;
     auto const fill = [&](std::string const& folder)
     {
         for (int i = 0; i < cOutsideFiles; ++i)
             WriteFile(Fs(folder) / ("f" + std::to_string(i)), "precious");
     };
     fill("outside");
-    ChildProcess swapper(
-        [&](ChildProcess::Child const&)
+    RoundPartner swapper(
+        [&](unsigned)
         {
-            std::string const sub = tree + "/sub";
-            std::string const aside = tree + "/aside";
-            while (shared->fStop.load() == 0)
+            if (rename(sub.c_str(), aside.c_str()) != 0)
+                return;
+            if (symlink(outside.c_str(), sub.c_str()) == 0)
             {
-                unsigned const round = shared->fRound.load();
-                if (round % 2 == 0)
-                {
-                    shared->fSeen.store(round);
-                    continue;
-                }
-                if (rename(sub.c_str(), aside.c_str()) != 0)
-                    continue;
-                if (symlink(outside.c_str(), sub.c_str()) == 0)
-                {
-                    for (int wait = 0; wait < 200; ++wait)
-                        std::atomic_signal_fence(std::memory_order_seq_cst);
-                    struct stat info;
-                    if (lstat(sub.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
-                        unlink(sub.c_str());
-                }
-                rename(aside.c_str(), sub.c_str());
+                for (int wait = 0; wait < 200; ++wait)
+                    std::atomic_signal_fence(std::memory_order_seq_cst);
+                struct stat info;
+                if (lstat(sub.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+                    unlink(sub.c_str());
             }
-            return 0;
+            rename(aside.c_str(), sub.c_str());
         });
-    struct Stop
-    {
-        Shared* fShared;
-        ~Stop() { fShared->fStop.store(1); }
-    } const stop{shared.Get()};
     GPathName result;
-    struct Case
-    {
-        char const* fLabel;
-        std::function<void()> fRemove;
-    };
-    Case const cases[] = {
+    Removal const cases[] = {
         {"the tree removed", [&] { GFileSystem::RemoveFolder(At("tree"), -1, 10); }},
         {"the tree emptied", [&] { GFileSystem::RemoveFolderContent(At("tree"), -1, 10); }},
-        {"the folder a move overwrites", [&] { GFileSystem::MoveFolderTo(At("src/sub"), At("tree"), result, true); }},
+        {"the folder a move overwrites",
+         [&] { GFileSystem::MoveFolderTo(At("src/sub"), At("tree"), result, true); }},
     };
-    for (Case const& c : cases)
+    for (Removal const& c : cases)
     {
         SCOPED_TRACE(c.fLabel);
         int lost = 0;
@@ -296,14 +328,10 @@ TEST_F(GFileSystemCompoundTest, ARemovalNeverDeletesFilesOutsideWhileAnotherProc
             fill("tree/sub");
             fill("src/sub");
             WriteFile(Fs("tree/top"), "in the tree");
-            shared->fRound.fetch_add(1);
+            swapper.Begin();
             // A swap may meet the removal where it cannot go on: that is no loss.
             (void)ErrorOf(c.fRemove);
-            unsigned const still = shared->fRound.fetch_add(1) + 1;
-            auto const bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (shared->fSeen.load() != still && std::chrono::steady_clock::now() < bound)
-                ;
-            ASSERT_EQ(shared->fSeen.load(), still) << "the other process no longer answers";
+            ASSERT_TRUE(swapper.End()) << "the other process no longer answers";
             for (int i = 0; i < cOutsideFiles; ++i)
             {
                 if (!Exists(Fs("outside") / ("f" + std::to_string(i))))
@@ -313,6 +341,146 @@ TEST_F(GFileSystemCompoundTest, ARemovalNeverDeletesFilesOutsideWhileAnotherProc
         }
         EXPECT_EQ(lost, 0) << "files outside the tree were deleted within " << rounds << " rounds";
         EXPECT_EQ(Names("outside").size(), static_cast<std::size_t>(cOutsideFiles));
+    }
+}
+
+#ifdef DEEP_REMOVAL_CHILD
+TEST_F(GFileSystemCompoundTest, ARemovalOfAVeryDeepTreeEndsWithinBoundedMemory)
+{
+    // A chain of 10,000 folders goes in a helper that measures how far its process grew: by the
+    // facade's removal, and by the file manager's for a user without privileges.
+    for (char const* removal : {"folder", "file-manager"})
+    {
+        SCOPED_TRACE(removal);
+        auto const [status, output] = testsupport::RunHelper(DEEP_REMOVAL_CHILD, removal);
+        EXPECT_EQ(status, 0) << output;
+    }
+}
+#endif
+
+TEST_F(GFileSystemCompoundTest, ARemovalOfADeepTreeKeepsWithinASmallLimitOfOpenDescriptors)
+{
+    // A chain of 1,000 folders goes in a process that may hold 64 descriptors open, the standard
+    // streams among them: fewer than a macOS application may open unless it asks for more.
+    constexpr int cDepth = 1000;
+    struct Case
+    {
+        char const* fLabel;
+        bool fAsOtherUser;
+        // What stays of the chain's top folder.
+        bool fTopStays;
+        std::function<void(GPathName const&)> fRemove;
+    };
+    Case const cases[] = {
+        {"the facade's removal", false, false,
+         [](GPathName const& top) { GFileSystem::RemoveFolder(top, -1, 10); }},
+        {"the facade's removal of the content", false, true,
+         [](GPathName const& top) { GFileSystem::RemoveFolderContent(top, -1, 10); }},
+        {"the file manager's removal", false, false,
+         [](GPathName const& top) { GFileSystem::RemoveFolderOnly(top); }},
+        {"the file manager's removal by a user without privileges", true, false,
+         [](GPathName const& top) { GFileSystem::RemoveFolderOnly(top); }},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.fLabel);
+        fs::remove_all(Fs("chain"));
+        int const deepest = testsupport::MakeFolderChain(Fs("chain"), cDepth);
+        ASSERT_GE(deepest, 0);
+        close(deepest);
+        auto const removes = [&]
+        {
+            close_range(3, ~0U, 0);
+            rlimit const limit{64, 64};
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                return false;
+            if (ErrorOf([&] { c.fRemove(At("chain")); }) != 0)
+                return false;
+            return c.fTopStays ? fs::is_empty(Fs("chain")) : !Exists(Fs("chain"));
+        };
+        if (c.fAsOtherUser)
+        {
+            EXPECT_TRUE(testsupport::RunsAsOtherUser(fRoot.Path(), removes));
+            continue;
+        }
+        ChildProcess child([&](ChildProcess::Child const&) { return removes() ? 0 : 1; });
+        EXPECT_EQ(child.Wait(), 0);
+    }
+}
+
+TEST_F(GFileSystemCompoundTest,
+       ARemovalNeverDeletesFilesOutsideWhileAnotherProcessMovesTheFolderItIsInOutOfTheTree)
+{
+    // The removal holds no descriptor of the folders above the one it is in, and goes back up by
+    // "..". Another process moves a folder of the tree, deep inside which the removal is, out of the
+    // tree into a folder outside that holds files of the same names as the folder's neighbours: the
+    // way back up must not take the folder outside for the tree's, nor delete its files.
+    constexpr int cChain = 100;
+    constexpr int cNeighbours = 20;
+    // Rounds in which the folder is moved out while the removal is in it.
+    constexpr int cMoves = 3;
+    std::string const outside = Fs("outside").string();
+    ChildShared<std::atomic<int>> const moves;
+    // The folder to move out is named after the round, so that it comes at other places among its
+    // neighbours in the listings of the rounds.
+    auto const moved = [](unsigned round) { return "moved " + std::to_string(round); };
+    RoundPartner mover(
+        [&](unsigned round)
+        {
+            std::string const folder = Fs("tree/a/b/" + moved(round)).string();
+            std::string halfway = folder;
+            for (int level = 0; level < cChain / 2; ++level)
+                halfway += "/d";
+            // The removal empties the chain from its deepest folder up: once the folder halfway down
+            // is gone, the removal is in the folder's chain, on its way back up.
+            if (access(halfway.c_str(), F_OK) != 0 &&
+                rename(folder.c_str(), (outside + "/moved").c_str()) == 0)
+                moves->fetch_add(1);
+        });
+    Removal const cases[] = {
+        {"the tree removed", [&] { GFileSystem::RemoveFolder(At("tree"), -1, 10); }},
+        {"the tree emptied", [&] { GFileSystem::RemoveFolderContent(At("tree"), -1, 10); }},
+        {"the tree removed by the file manager", [&] { GFileSystem::RemoveFolderOnly(At("tree")); }},
+    };
+    for (Removal const& c : cases)
+    {
+        SCOPED_TRACE(c.fLabel);
+        int const movesBefore = moves->load();
+        int lost = 0;
+        int rounds = 0;
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        for (;
+             moves->load() - movesBefore < cMoves && lost == 0 && std::chrono::steady_clock::now() < deadline;
+             ++rounds)
+        {
+            fs::remove_all(Fs("tree"));
+            fs::remove_all(Fs("outside"));
+            unsigned const round = mover.Next();
+            for (int i = 0; i < cNeighbours; ++i)
+            {
+                std::string const name = "f" + std::to_string(i);
+                WriteFile(Fs("outside") / name, "precious");
+                // Half of the neighbours are made before the folder, half after it.
+                if (i == cNeighbours / 2)
+                {
+                    int const deepest = testsupport::MakeFolderChain(Fs("tree/a/b/" + moved(round)), cChain);
+                    ASSERT_GE(deepest, 0);
+                    close(deepest);
+                }
+                WriteFile(Fs("tree/a/b") / name, "in the tree");
+            }
+            mover.Begin();
+            // The removal may meet the move where it cannot go on: that is no loss.
+            (void)ErrorOf(c.fRemove);
+            ASSERT_TRUE(mover.End()) << "the other process no longer answers";
+            for (int i = 0; i < cNeighbours; ++i)
+            {
+                if (ReadFile(Fs("outside") / ("f" + std::to_string(i))) != "precious")
+                    ++lost;
+            }
+        }
+        EXPECT_EQ(lost, 0) << "files outside the tree were deleted within " << rounds << " rounds";
+        EXPECT_GT(moves->load(), movesBefore) << "the folder was never moved out while the removal was in it";
     }
 }
 

@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <system_error>
 #include <unistd.h>
 
 #include "ChildProcess.h"
@@ -38,6 +40,104 @@ using testsupport::ReadFile;
 using testsupport::Utf8Of;
 using testsupport::WriteFile;
 
+// A fresh folder on another file system than the test's own folder (the world's own /dev/shm), so
+// that a move there falls back to a copy; removed with all it holds. Empty where there is none.
+class OtherVolumeFolder
+{
+public:
+    explicit OtherVolumeFolder(fs::path const& here)
+    {
+        struct stat shared;
+        struct stat mine;
+        if (stat("/dev/shm", &shared) != 0 || stat(here.c_str(), &mine) != 0 ||
+            shared.st_dev == mine.st_dev || access("/dev/shm", W_OK) != 0)
+            return;
+        std::string pattern = "/dev/shm/sendrix-volume-XXXXXX";
+        if (mkdtemp(pattern.data()))
+            fPath = pattern;
+    }
+    ~OtherVolumeFolder()
+    {
+        std::error_code error;
+        if (!fPath.empty())
+            fs::remove_all(fPath, error);
+    }
+    OtherVolumeFolder(OtherVolumeFolder const&) = delete;
+    OtherVolumeFolder& operator=(OtherVolumeFolder const&) = delete;
+
+    bool IsThere() const { return !fPath.empty(); }
+    fs::path operator/(std::string const& name) const { return fPath / name; }
+
+private:
+    fs::path fPath;
+};
+
+// Another process that swaps the folder at place for a link to target and back, as fast as it can,
+// while a round of this one is on, and stands still between rounds.
+class LinkSwapper
+{
+public:
+    LinkSwapper(std::string const& place, std::string const& aside, std::string const& target)
+        : fSwapper(
+              [this, place, aside, target](ChildProcess::Child const&)
+              {
+                  while (fShared->fStop.load() == 0)
+                  {
+                      unsigned const round = fShared->fRound.load();
+                      if (round % 2 == 0)
+                      {
+                          fShared->fSeen.store(round);
+                          continue;
+                      }
+                      if (rename(place.c_str(), aside.c_str()) != 0)
+                          continue;
+                      if (symlink(target.c_str(), place.c_str()) == 0)
+                      {
+                          for (int wait = 0; wait < 200; ++wait)
+                              std::atomic_signal_fence(std::memory_order_seq_cst);
+                          struct stat info;
+                          if (lstat(place.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+                              unlink(place.c_str());
+                      }
+                      rename(aside.c_str(), place.c_str());
+                  }
+                  return 0;
+              })
+    {
+    }
+    ~LinkSwapper()
+    {
+        fShared->fStop.store(1);
+        fSwapper.Wait();
+    }
+    LinkSwapper(LinkSwapper const&) = delete;
+    LinkSwapper& operator=(LinkSwapper const&) = delete;
+
+    // Runs operation while the other process swaps; true when it stands still again afterwards.
+    bool Round(std::function<void()> const& operation)
+    {
+        fShared->fRound.fetch_add(1);
+        operation();
+        unsigned const still = fShared->fRound.fetch_add(1) + 1;
+        auto const bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (fShared->fSeen.load() != still && std::chrono::steady_clock::now() < bound)
+            ;
+        return fShared->fSeen.load() == still;
+    }
+
+private:
+    struct Shared
+    {
+        // Odd while a round is on: the other process swaps only then, and tells which even round it
+        // saw when it stands still.
+        std::atomic<unsigned> fRound;
+        std::atomic<unsigned> fSeen;
+        std::atomic<int> fStop;
+    };
+    ChildShared<Shared> const fShared;
+    ChildProcess fSwapper;
+};
+
 class GFileSystemCompoundTest : public FileSystemFixture
 {
 protected:
@@ -48,7 +148,6 @@ protected:
             names.insert(entry.path().filename().string());
         return names;
     }
-
 };
 } // namespace
 
@@ -223,55 +322,13 @@ TEST_F(GFileSystemCompoundTest, ARemovalNeverDeletesFilesOutsideWhileAnotherProc
     // as it can, while this one removes the tree, empties it, or clears it for a move. Whatever
     // moment the swap meets, the files outside stay.
     constexpr int cOutsideFiles = 20;
-    std::string const tree = Fs("tree").string();
-    std::string const outside = Fs("outside").string();
-    struct Shared
-    {
-        // Odd while a round of this process removes: the other process swaps only then, and tells
-        // which even round it saw when it stands still.
-        std::atomic<unsigned> fRound;
-        std::atomic<unsigned> fSeen;
-        std::atomic<int> fStop;
-    };
-    ChildShared<Shared> const shared;
     auto const fill = [&](std::string const& folder)
     {
         for (int i = 0; i < cOutsideFiles; ++i)
             WriteFile(Fs(folder) / ("f" + std::to_string(i)), "precious");
     };
     fill("outside");
-    ChildProcess swapper(
-        [&](ChildProcess::Child const&)
-        {
-            std::string const sub = tree + "/sub";
-            std::string const aside = tree + "/aside";
-            while (shared->fStop.load() == 0)
-            {
-                unsigned const round = shared->fRound.load();
-                if (round % 2 == 0)
-                {
-                    shared->fSeen.store(round);
-                    continue;
-                }
-                if (rename(sub.c_str(), aside.c_str()) != 0)
-                    continue;
-                if (symlink(outside.c_str(), sub.c_str()) == 0)
-                {
-                    for (int wait = 0; wait < 200; ++wait)
-                        std::atomic_signal_fence(std::memory_order_seq_cst);
-                    struct stat info;
-                    if (lstat(sub.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
-                        unlink(sub.c_str());
-                }
-                rename(aside.c_str(), sub.c_str());
-            }
-            return 0;
-        });
-    struct Stop
-    {
-        Shared* fShared;
-        ~Stop() { fShared->fStop.store(1); }
-    } const stop{shared.Get()};
+    LinkSwapper swapper(Fs("tree/sub").string(), Fs("tree/aside").string(), Fs("outside").string());
     GPathName result;
     struct Case
     {
@@ -296,14 +353,9 @@ TEST_F(GFileSystemCompoundTest, ARemovalNeverDeletesFilesOutsideWhileAnotherProc
             fill("tree/sub");
             fill("src/sub");
             WriteFile(Fs("tree/top"), "in the tree");
-            shared->fRound.fetch_add(1);
             // A swap may meet the removal where it cannot go on: that is no loss.
-            (void)ErrorOf(c.fRemove);
-            unsigned const still = shared->fRound.fetch_add(1) + 1;
-            auto const bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (shared->fSeen.load() != still && std::chrono::steady_clock::now() < bound)
-                ;
-            ASSERT_EQ(shared->fSeen.load(), still) << "the other process no longer answers";
+            ASSERT_TRUE(swapper.Round([&] { (void)ErrorOf(c.fRemove); }))
+                << "the other process no longer answers";
             for (int i = 0; i < cOutsideFiles; ++i)
             {
                 if (!Exists(Fs("outside") / ("f" + std::to_string(i))))
@@ -423,4 +475,112 @@ TEST_F(GFileSystemCompoundTest, CopiesDatesAndPermissionsOfWholeTrees)
     GFileSystem::GetModificationDateTime(At("dst/sub/b.txt"), copied);
     EXPECT_TRUE(copied == date);
     EXPECT_NE(ErrorOf([&] { GFileSystem::CopyPermissionsRecursive(At("src"), At("missing")); }), 0);
+}
+
+TEST_F(GFileSystemCompoundTest, TheFilesOfACopiedTreeKeepWhatACopyOfAFileKeeps)
+{
+    // Content, kind, dates, permissions and the attributes of other programs, and no lock of their own.
+    fs::path const file = Fs("src/sub/doc.pdf");
+    WriteFile(file, "the document");
+    if (setxattr(file.c_str(), "user.sendrix-test.note", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "the temporary folder's file system keeps no user attributes";
+    GPathName const document = PathOf(file);
+    unsigned int const creator = PMacFileSystemImpCocoa::FourCharCode("ZOLV");
+    unsigned int const type = PMacFileSystemImpCocoa::FourCharCode("PDF ");
+    PMacFileSystemImpCocoa::SetMacCreatorAndType(document, creator, type);
+    GDateTime const created(3, 4, 2001, 5, 6, 7, true);
+    GDateTime const modified(8, 9, 2002, 10, 11, 12, true);
+    GFileSystem::SetCreationDateTime(document, created);
+    GFileSystem::SetModificationDateTime(document, modified);
+    fs::permissions(file, fs::perms(0640));
+    GFileSystem::SetObjectLocked(document, true);
+    bool const lockable = GFileSystem::GetObjectLocked(document) == 2;
+
+    GPathName result;
+    GFileSystem::CopyFolderTo(At("src"), At("dst"), result, false);
+    fs::path const copy = Fs("dst/src/sub/doc.pdf");
+    GPathName const copied = PathOf(copy);
+    GFileSystem::SetObjectLocked(document, false);
+    EXPECT_EQ(ReadFile(copy), "the document");
+    EXPECT_EQ(ModeOf(copy), 0640);
+    unsigned int copiedCreator = 0;
+    unsigned int copiedType = 0;
+    PMacFileSystemImpCocoa::GetMacCreatorAndType(copied, copiedCreator, copiedType);
+    EXPECT_EQ(copiedCreator, creator);
+    EXPECT_EQ(copiedType, type);
+    GDateTime date(false);
+    GFileSystem::GetCreationDateTime(copied, date);
+    EXPECT_TRUE(date == created);
+    GFileSystem::GetModificationDateTime(copied, date);
+    EXPECT_TRUE(date == modified);
+    char note[8] = {};
+    EXPECT_EQ(getxattr(copy.c_str(), "user.sendrix-test.note", note, sizeof note), 4);
+    EXPECT_STREQ(note, "kept");
+    if (lockable)
+    {
+        EXPECT_EQ(GFileSystem::GetObjectLocked(copied), 1);
+    }
+}
+
+TEST_F(GFileSystemCompoundTest, ACopyNeverWritesThroughAFolderThatAnotherProcessSwapsForALink)
+{
+    // Another process swaps a folder that the copy made for a link to a folder outside and back, as
+    // fast as it can, while this one copies a tree, moves it to another volume (a copy and a removal)
+    // or copies its content. Whatever moment the swap meets, no file of the copy lands outside, and
+    // none there goes.
+    constexpr int cFiles = 5;
+    OtherVolumeFolder const other(Fs(""));
+    fs::path const elsewhere = other.IsThere() ? other / "landing" : Fs("landing");
+    auto const fill = [&](std::string const& folder, char const* prefix)
+    {
+        for (int i = 0; i < cFiles; ++i)
+            WriteFile(Fs(folder) / (prefix + std::to_string(i)), prefix);
+    };
+    GPathName result;
+    struct Case
+    {
+        char const* fLabel;
+        fs::path fLanding;
+        std::function<void()> fCopy;
+    };
+    Case const cases[] = {
+        {"a move to another volume", elsewhere,
+         [&] { GFileSystem::MoveFolderTo(At("tree"), PathOf(elsewhere), result, false); }},
+        {"a copy", Fs("landing"),
+         [&] { GFileSystem::CopyFolderTo(At("tree"), At("landing"), result, false); }},
+        {"a copy of the content", Fs("landing"),
+         [&] { GFileSystem::CopyFolderContentsTo(At("tree"), At("landing/tree"), false); }},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.fLabel);
+        fs::remove_all(Fs("outside"));
+        fill("outside", "precious");
+        std::set<std::string> const outside = Names("outside");
+        LinkSwapper swapper((c.fLanding / "tree" / "sub").string(), (c.fLanding / "tree" / "aside").string(),
+                            Fs("outside").string());
+        int strays = 0;
+        int rounds = 0;
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+        for (; rounds < 2000 && strays == 0 && std::chrono::steady_clock::now() < deadline; ++rounds)
+        {
+            std::error_code error;
+            fs::remove_all(c.fLanding, error);
+            fs::remove_all(Fs("tree"), error);
+            fill("tree/sub", "copied");
+            WriteFile(Fs("tree/top"), "copied");
+            // A swap may meet the copy where it cannot go on: that is no stray.
+            ASSERT_TRUE(swapper.Round([&] { (void)ErrorOf(c.fCopy); }))
+                << "the other process no longer answers";
+            if (Names("outside") != outside)
+                ++strays;
+            for (std::string const& name : outside)
+            {
+                if (ReadFile(Fs("outside") / name) != "precious")
+                    ++strays;
+            }
+        }
+        EXPECT_EQ(strays, 0) << "the copy wrote through the link within " << rounds << " rounds";
+        EXPECT_EQ(Names("outside"), outside);
+    }
 }

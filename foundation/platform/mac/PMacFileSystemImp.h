@@ -120,8 +120,9 @@ public:
     // copy is made relative to the folder that holds it and opened without following a link in its
     // place, each file made and written relative to its folder, so that a link another process puts
     // in place of a folder of the copy meanwhile is never written through. The source's aliases and
-    // links are followed; a source that lies on the way to the destination throws 40068 before
-    // anything is made, and one that is no folder 40010.
+    // links are followed; a source that lies on the way to the destination, or whose folders lead back
+    // into themselves or into the destination, throws 40068 before anything is made, and one that is
+    // no folder 40010.
     // Copies the folder source as result, made in its folder (made with its parents when missing):
     // an existing folder there throws 40065 unless overwrite, which also replaces the files there.
     // Each folder of the copy gets its source folder's dates, permissions and lock once filled. What

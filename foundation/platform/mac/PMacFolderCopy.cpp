@@ -3,13 +3,15 @@
 // file is made and written relative to the descriptor of its folder: another process that puts a link
 // to somewhere else in place of a folder of the copy meanwhile finds the copy going on in the folder
 // it made, or failing, never a file of the copy written where the link leads. The source's aliases
-// and links are followed.
+// and links are followed; a source whose folders lead back into themselves, or into the copy's
+// destination, would be copied without end and is refused before anything is made.
 #include "PMacFileSystemImp.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -312,23 +314,51 @@ Descriptor OpenDestination(GPathName const& folder, GPathName const& source)
     return Descriptor(opened);
 }
 
-// A copy at work on one tree: how it takes what is there already, and where it goes.
+// A copy at work on one tree: how it takes what is there already, and the folders it met and made.
 class Walk
 {
 public:
     // whole: folders are copied as folders of their own (a folder there is taken only with
     // overwrite), and each gets its source's dates, permissions and lock once filled. Else the content
     // goes into what is there: its folders are filled, its files kept unless overwrite.
-    Walk(bool whole, bool overwrite, std::vector<Identity> holders)
-        : fWhole(whole), fOverwrite(overwrite), fHolders(std::move(holders))
+    Walk(bool whole, bool overwrite, GPathName const& destination)
+        : fWhole(whole), fOverwrite(overwrite), fHolders(HoldersOf(destination))
     {
     }
 
-    // A copy of a folder into itself would copy its own copy again and again: 40068.
-    void ThrowIfInside(Identity const& identity, GPathName const& path) const
+    // The source folder, opened, once it is known not to lead back into the copy.
+    Descriptor Begin(GPathName const& source)
     {
-        if (Holds(fHolders, identity))
-            Refuse(cInvalidPathID, path);
+        Descriptor top(OpenSource(source));
+        Look(top.Get(), source);
+        return top;
+    }
+
+    // Walks the source's folders as the copy will, before anything is made, and refuses one that
+    // lies on its own way down or holds the destination: following it, the copy would copy itself
+    // without end. Folders that cannot be opened are passed over; the copy tells of them.
+    void Look(int folder, GPathName const& path)
+    {
+        struct stat info;
+        if (fstat(folder, &info) != 0)
+            return;
+        ThrowIfCopied(IdentityOf(info), path);
+        fWay.push_back(IdentityOf(info));
+        std::vector<Listed> entries;
+        if (ListingOf(folder, entries))
+        {
+            for (Listed const& entry : entries)
+            {
+                GPathName const entryPath = Child(path, entry.fName);
+                GPathName target;
+                if (Follow(folder, entry, entryPath, target) != cFolder)
+                    continue;
+                Descriptor const inner(OpenFollowed(folder, entry, target, true));
+                if (inner.Get() >= 0)
+                    Look(inner.Get(), entryPath);
+            }
+        }
+        fWay.pop_back();
     }
 
     // Copies the source folder open at source (path names it, details is where its details are
@@ -340,12 +370,15 @@ public:
         if (fstat(source, &info) != 0)
             Fail(errno, path, destPath);
         Identity const identity = IdentityOf(info);
-        ThrowIfInside(identity, path);
+        // Looked at before, but the source may have changed since.
+        ThrowIfCopied(identity, path);
         bool isNew = false;
         Descriptor const folder(Make(dest, name.c_str(), details, destPath, isNew));
         struct stat madeInfo;
         if (fstat(folder.Get(), &madeInfo) != 0)
             Fail(errno, details, destPath);
+        if (isNew)
+            fMade.insert(IdentityOf(madeInfo));
         ThrowUnlessStillAt(destPath, madeInfo);
         PMacFileSystemImp::CopyAttributes(details, destPath);
         Fill(source, path, folder.Get(), destPath);
@@ -356,6 +389,10 @@ public:
     // Copies what the source folder open at source holds into the folder open at dest.
     void Fill(int source, GPathName const& path, int dest, GPathName const& destPath)
     {
+        struct stat info;
+        if (fstat(source, &info) != 0)
+            Fail(errno, path, destPath);
+        fWay.push_back(IdentityOf(info));
         std::vector<Listed> entries;
         if (!ListingOf(source, entries))
             Fail(errno, path, destPath);
@@ -386,9 +423,18 @@ public:
                     throw;
             }
         }
+        fWay.pop_back();
     }
 
 private:
+    // A source folder on its own way down, or one that holds the destination or was made by this
+    // copy, would have the copy copy itself: 40068.
+    void ThrowIfCopied(Identity const& identity, GPathName const& path) const
+    {
+        if (Holds(fWay, identity) || Holds(fHolders, identity) || fMade.count(identity) != 0)
+            Refuse(cInvalidPathID, path);
+    }
+
     // The folder for the copy at name in dest: made there (isNew), or the real folder there where the
     // copy may take it. A link in its place is never followed.
     Descriptor Make(int dest, char const* name, GPathName const& source, GPathName const& path, bool& isNew)
@@ -501,6 +547,9 @@ private:
     bool const fOverwrite;
     // The folders that hold the destination.
     std::vector<Identity> const fHolders;
+    // The source folders on the way down to the one being copied.
+    std::vector<Identity> fWay;
+    std::set<Identity> fMade;
 };
 } // namespace
 
@@ -508,12 +557,8 @@ void PMacFileSystemImp::CopyFolder(GPathName const& source, GPathName const& res
 {
     Cocoa::OperationScope const scope;
     GPathName const named = result.HasLeaf() ? result : result.GetMachOBranch();
-    Walk walk(true, overwrite, HoldersOf(named));
-    Descriptor const top(OpenSource(source));
-    struct stat info;
-    if (fstat(top.Get(), &info) != 0)
-        Fail(errno, source, named);
-    walk.ThrowIfInside(IdentityOf(info), source);
+    Walk walk(true, overwrite, named);
+    Descriptor const top(walk.Begin(source));
     GPathName const parent = named.GetMachOBranch();
     Descriptor const into(OpenDestination(parent, source));
     std::string const native = Native(named);
@@ -525,12 +570,8 @@ void PMacFileSystemImp::CopyFolderContent(GPathName const& source, GPathName con
 {
     Cocoa::OperationScope const scope;
     GPathName const named = dest.HasLeaf() ? dest : dest.GetMachOBranch();
-    Walk walk(false, overwrite, HoldersOf(named));
-    Descriptor const top(OpenSource(source));
-    struct stat info;
-    if (fstat(top.Get(), &info) != 0)
-        Fail(errno, source, named);
-    walk.ThrowIfInside(IdentityOf(info), source);
+    Walk walk(false, overwrite, named);
+    Descriptor const top(walk.Begin(source));
     Descriptor const into(OpenDestination(named, source));
     MadeBelow const changed(named);
     walk.Fill(top.Get(), source, into.Get(), named);

@@ -12,6 +12,7 @@
 #include <sys/xattr.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "ChildShared.h"
@@ -147,6 +148,15 @@ protected:
         for (fs::directory_entry const& entry : fs::directory_iterator(Fs(folder)))
             names.insert(entry.path().filename().string());
         return names;
+    }
+
+    // Every item below the folder, by its path from there; links are not followed.
+    std::set<std::string> Tree(std::string const& folder) const
+    {
+        std::set<std::string> items;
+        for (fs::directory_entry const& entry : fs::recursive_directory_iterator(Fs(folder)))
+            items.insert(entry.path().lexically_relative(Fs(folder)).string());
+        return items;
     }
 };
 } // namespace
@@ -520,6 +530,87 @@ TEST_F(GFileSystemCompoundTest, TheFilesOfACopiedTreeKeepWhatACopyOfAFileKeeps)
     {
         EXPECT_EQ(GFileSystem::GetObjectLocked(copied), 1);
     }
+}
+
+TEST_F(GFileSystemCompoundTest, AFolderThatLeadsBackIntoTheCopyIsRefusedBeforeAnythingIsMade)
+{
+    // Followed as a copy follows links, each of these would have the copy copy the folder it is in,
+    // or the copy itself, again and again, deeper and deeper.
+    WriteFile(Fs("top/src/a.txt"));
+    WriteFile(Fs("top/src/sub/b.txt"));
+    struct Link
+    {
+        char const* fLabel;
+        // None: the folder the copy is made in.
+        std::string fTarget;
+    };
+    Link const links[] = {
+        {"a link to the folder copied", Fs("top/src").string()},
+        {"a relative link to the folder above it", ".."},
+        {"a link to its own folder", "."},
+        {"a link to a folder that holds the folder copied", Fs("top").string()},
+        {"a link to the folder the copy is made in", ""},
+    };
+    OtherVolumeFolder const other(Fs(""));
+    GPathName result;
+    struct Copy
+    {
+        char const* fLabel;
+        fs::path fInto;
+        std::function<void()> fCopy;
+    };
+    std::vector<Copy> copies = {
+        {"a copy of the folder", Fs("dst"),
+         [&] { GFileSystem::CopyFolderTo(At("top/src"), At("dst"), result, false); }},
+        {"a copy of its content", Fs("dst"),
+         [&] { GFileSystem::CopyFolderContentsTo(At("top/src"), At("dst/into"), false); }},
+    };
+    if (other.IsThere())
+        copies.push_back(
+            {"a move to another volume", other / "landing",
+             [&] { GFileSystem::MoveFolderTo(At("top/src"), PathOf(other / "landing"), result, false); }});
+    for (Copy const& copy : copies)
+    {
+        SCOPED_TRACE(copy.fLabel);
+        fs::create_directories(copy.fInto);
+        for (Link const& link : links)
+        {
+            SCOPED_TRACE(link.fLabel);
+            fs::create_directory_symlink(link.fTarget.empty() ? copy.fInto.string() : link.fTarget,
+                                         Fs("top/src/sub/loop"));
+            EXPECT_EQ(ErrorOf(copy.fCopy), 40068);
+            EXPECT_TRUE(fs::is_empty(copy.fInto)) << "nothing is made";
+            EXPECT_EQ(Tree("top/src"), (std::set<std::string>{"a.txt", "sub", "sub/b.txt", "sub/loop"}));
+            std::error_code error;
+            for (fs::directory_entry const& made : fs::directory_iterator(copy.fInto, error))
+                fs::remove_all(made.path());
+            fs::remove(Fs("top/src/sub/loop"));
+        }
+    }
+}
+
+TEST_F(GFileSystemCompoundTest, LinksToFoldersBesideTheWayDownAreCopiedAsTheFoldersTheyLeadTo)
+{
+    // A link to a folder beside the folder that holds it, or outside the copied folder, leads to no
+    // folder on its own way down: the copy holds what the link leads to, as it always did.
+    WriteFile(Fs("src/a/x.txt"), "in a");
+    WriteFile(Fs("outside/o.txt"), "outside");
+    fs::create_directories(Fs("src/b"));
+    fs::create_directory_symlink(Fs("src/a"), Fs("src/b/to a"));
+    fs::create_directory_symlink("../a", Fs("src/b/relative to a"));
+    fs::create_directory_symlink(Fs("outside"), Fs("src/out"));
+    GPathName result;
+    GFileSystem::CopyFolderTo(At("src"), At("dst"), result, false);
+    for (char const* copied : {"dst/src/b/to a", "dst/src/b/relative to a", "dst/src/out"})
+    {
+        SCOPED_TRACE(copied);
+        EXPECT_FALSE(IsLink(Fs(copied)));
+        EXPECT_TRUE(fs::is_directory(Fs(copied)));
+    }
+    EXPECT_EQ(ReadFile(Fs("dst/src/b/to a/x.txt")), "in a");
+    EXPECT_EQ(ReadFile(Fs("dst/src/b/relative to a/x.txt")), "in a");
+    EXPECT_EQ(ReadFile(Fs("dst/src/out/o.txt")), "outside");
+    EXPECT_EQ(Names("outside"), (std::set<std::string>{"o.txt"}));
 }
 
 TEST_F(GFileSystemCompoundTest, ACopyNeverWritesThroughAFolderThatAnotherProcessSwapsForALink)

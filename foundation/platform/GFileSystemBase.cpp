@@ -453,7 +453,7 @@ void GFileSystemBase<Imp>::CopyFolderTo(GPathName const& source, GPathName const
     ThrowIfRelative(source);
     ThrowIfRelative(destParent);
     result = Child(destParent, source.GetLeaf());
-    Imp::CopyFolder(source, result, overwrite);
+    Imp::CopyFolder(source, result, overwrite, nullptr);
 }
 
 template<class Imp>

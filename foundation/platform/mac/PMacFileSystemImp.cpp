@@ -593,6 +593,24 @@ bool ClearLandingPlace(GPathName const& source, GPathName const& result, bool ov
     return false;
 }
 
+// Removes the folder a copy made at path, with all it holds (links as links), when it is still the
+// one made there: an item another process put in its place stays. What cannot go stays as well: the
+// copy's own failure is what the caller hears.
+void TakeBack(GPathName const& path, PMacFileSystemImp::MadeFolder const& made)
+{
+    struct stat now;
+    if (!made.fMade || lstat(GFileSystemSupport::NativeBytes(path).c_str(), &now) != 0 ||
+        !S_ISDIR(now.st_mode) || now.st_dev != made.fDevice || now.st_ino != made.fNode)
+        return;
+    try
+    {
+        PMacFileSystemImp::RemoveRealFolder(path, -1, 10);
+    }
+    catch (GException const&) // left as it is; the copy's failure is the one reported
+    {
+    }
+}
+
 template<class Move, class Fallback>
 void MoveObject(GPathName const& source, GPathName const& destFolder, GPathName& result, bool overwrite,
                 bool isFolder, Move move, Fallback fallback)
@@ -668,8 +686,19 @@ void PMacFileSystemImp::MoveFolderTo(GPathName const& source, GPathName const& d
         {
             // The landing place was cleared before the move was tried: whatever is there now,
             // another process put there, a link to somewhere else say. The copy never writes into
-            // it or clears it.
-            GFileSystem::CopyFolderTo(from, folder, landed, false);
+            // it or clears it. A copy that fails takes back what it made, so that the move can be
+            // tried again.
+            landed = Child(folder, from.GetLeaf());
+            MadeFolder made;
+            try
+            {
+                CopyFolder(from, landed, false, &made);
+            }
+            catch (GException const&) // what the copy made goes; its failure goes on to the caller
+            {
+                TakeBack(landed, made);
+                throw;
+            }
             GFileSystem::RemoveFolder(from, -1, 10);
         });
 }

@@ -116,6 +116,14 @@ public:
     static void CopyFileTo(GPathName const& source, GPathName const& destFolder, GPathName& result, bool overwrite,
                            bool resolveSource);
     static void CopyFileTo(GPathName const& source, GPathName const& destFolder, GPathName& result, bool overwrite);
+    // A folder a copy made, by device and node: what a copy that failed may take back, and nothing
+    // that another process put in its place.
+    struct MadeFolder
+    {
+        bool fMade = false;
+        unsigned long long fDevice = 0;
+        unsigned long long fNode = 0;
+    };
     // The compound copies' walk (PMacFolderCopy.cpp), made by folder descriptors: each folder of the
     // copy is made relative to the folder that holds it and opened without following a link in its
     // place, each file made and written relative to its folder, so that a link another process puts
@@ -125,9 +133,10 @@ public:
     // no folder 40010.
     // Copies the folder source as result, made in its folder (made with its parents when missing):
     // an existing folder there throws 40065 unless overwrite, which also replaces the files there.
-    // Each folder of the copy gets its source folder's dates, permissions and lock once filled. What
-    // was made before a failure stays.
-    static void CopyFolder(GPathName const& source, GPathName const& result, bool overwrite);
+    // Each folder of the copy gets its source folder's dates, permissions and lock once filled; made,
+    // when given, receives the folder made at result. What was made before a failure stays.
+    static void CopyFolder(GPathName const& source, GPathName const& result, bool overwrite,
+                           MadeFolder* made);
     // Copies what the folder source holds into the folder dest (made when missing): folders there
     // are filled, files there kept unless overwrite. No dates, permissions or locks.
     static void CopyFolderContent(GPathName const& source, GPathName const& dest, bool overwrite);

@@ -362,9 +362,10 @@ public:
     }
 
     // Copies the source folder open at source (path names it, details is where its details are
-    // read: what its alias leads to) as name in the folder open at dest.
+    // read: what its alias leads to) as name in the folder open at dest; made, when given, receives
+    // the folder's identity when this copy made it.
     void Folder(int source, GPathName const& path, GPathName const& details, int dest,
-                std::string const& name, GPathName const& destPath)
+                std::string const& name, GPathName const& destPath, PMacFileSystemImp::MadeFolder* made)
     {
         struct stat info;
         if (fstat(source, &info) != 0)
@@ -378,7 +379,15 @@ public:
         if (fstat(folder.Get(), &madeInfo) != 0)
             Fail(errno, details, destPath);
         if (isNew)
+        {
             fMade.insert(IdentityOf(madeInfo));
+            if (made)
+            {
+                made->fMade = true;
+                made->fDevice = madeInfo.st_dev;
+                made->fNode = madeInfo.st_ino;
+            }
+        }
         ThrowUnlessStillAt(destPath, madeInfo);
         PMacFileSystemImp::CopyAttributes(details, destPath);
         Fill(source, path, folder.Get(), destPath);
@@ -410,7 +419,7 @@ public:
                 Descriptor const inner(OpenFollowed(source, entry, target, true));
                 if (inner.Get() < 0)
                     Fail(errno, details, to);
-                Folder(inner.Get(), from, details, dest, entry.fName, to);
+                Folder(inner.Get(), from, details, dest, entry.fName, to, nullptr);
                 continue;
             }
             try
@@ -553,7 +562,8 @@ private:
 };
 } // namespace
 
-void PMacFileSystemImp::CopyFolder(GPathName const& source, GPathName const& result, bool overwrite)
+void PMacFileSystemImp::CopyFolder(GPathName const& source, GPathName const& result, bool overwrite,
+                                   MadeFolder* made)
 {
     Cocoa::OperationScope const scope;
     GPathName const named = result.HasLeaf() ? result : result.GetMachOBranch();
@@ -563,7 +573,7 @@ void PMacFileSystemImp::CopyFolder(GPathName const& source, GPathName const& res
     Descriptor const into(OpenDestination(parent, source));
     std::string const native = Native(named);
     MadeBelow const changed(named);
-    walk.Folder(top.Get(), source, source, into.Get(), native.substr(native.rfind('/') + 1), named);
+    walk.Folder(top.Get(), source, source, into.Get(), native.substr(native.rfind('/') + 1), named, made);
 }
 
 void PMacFileSystemImp::CopyFolderContent(GPathName const& source, GPathName const& dest, bool overwrite)

@@ -613,6 +613,70 @@ TEST_F(GFileSystemCompoundTest, LinksToFoldersBesideTheWayDownAreCopiedAsTheFold
     EXPECT_EQ(Names("outside"), (std::set<std::string>{"o.txt"}));
 }
 
+TEST_F(GFileSystemCompoundTest, AMoveAcrossVolumesThatFailsHalfwayLeavesNothingBehindAndCanBeTriedAgain)
+{
+    // The move copies and then removes the source. A copy that fails on the way (a pipe has no
+    // content to copy) leaves the source whole and takes back what it made, so that the same move,
+    // tried again once the pipe is gone, finds its destination free.
+    OtherVolumeFolder const other(Fs(""));
+    if (!other.IsThere())
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    GPathName const destination = PathOf(other / "moved");
+    GPathName result;
+    struct Case
+    {
+        char const* fLabel;
+        char const* fLeaf;
+        std::function<void()> fMake;
+        std::function<void()> fMove;
+        std::function<void()> fMend;
+    };
+    Case const cases[] = {
+        {"a folder holding a pipe", "tree",
+         [&]
+         {
+             for (char const* file :
+                  {"tree/a.txt", "tree/sub/b.txt", "tree/sub/deeper/c.txt", "tree/z/d.txt"})
+                 WriteFile(Fs(file), file);
+             ASSERT_EQ(mkfifo(Fs("tree/sub/deeper/pipe").c_str(), 0600), 0);
+         },
+         [&] { GFileSystem::MoveFolderTo(At("tree"), destination, result, false); },
+         [&] { fs::remove(Fs("tree/sub/deeper/pipe")); }},
+        {"a pipe", "pipe", [&] { ASSERT_EQ(mkfifo(Fs("pipe").c_str(), 0600), 0); },
+         [&] { GFileSystem::MoveFileTo(At("pipe"), destination, result, false); },
+         [&]
+         {
+             fs::remove(Fs("pipe"));
+             WriteFile(Fs("pipe"), "pipe");
+         }},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.fLabel);
+        c.fMake();
+        std::set<std::string> const before = Tree("");
+        EXPECT_NE(ErrorOf(c.fMove), 0);
+        EXPECT_EQ(Tree(""), before) << "the source stays whole";
+        EXPECT_FALSE(Exists(other / "moved" / c.fLeaf)) << "what the copy made was taken back";
+        c.fMend();
+        EXPECT_EQ(ErrorOf(c.fMove), 0);
+        EXPECT_FALSE(Exists(Fs(c.fLeaf)));
+        EXPECT_TRUE(Exists(other / "moved" / c.fLeaf));
+    }
+    EXPECT_EQ(ReadFile(other / "moved" / "tree" / "sub" / "deeper" / "c.txt"), "tree/sub/deeper/c.txt");
+    EXPECT_EQ(ReadFile(other / "moved" / "pipe"), "pipe");
+}
+
+TEST_F(GFileSystemCompoundTest, ACopyThatFailsHalfwayKeepsWhatItMade)
+{
+    WriteFile(Fs("src/a.txt"));
+    ASSERT_EQ(mkfifo(Fs("src/pipe").c_str(), 0600), 0);
+    GPathName result;
+    EXPECT_NE(ErrorOf([&] { GFileSystem::CopyFolderTo(At("src"), At("dst"), result, false); }), 0);
+    EXPECT_TRUE(fs::is_directory(Fs("dst/src")));
+    EXPECT_FALSE(Exists(Fs("dst/src/pipe")));
+}
+
 TEST_F(GFileSystemCompoundTest, ACopyNeverWritesThroughAFolderThatAnotherProcessSwapsForALink)
 {
     // Another process swaps a folder that the copy made for a link to a folder outside and back, as

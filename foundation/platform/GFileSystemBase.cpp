@@ -20,10 +20,7 @@
 namespace
 {
 constexpr int cFileNotFoundID = 40010;
-constexpr int cDuplicateFileID = 40015;
 constexpr int cNoUniqueNameID = 40063;
-constexpr int cDestinationExistsID = 40065;
-constexpr int cInvalidPathID = 40068;
 
 constexpr int cAllKinds = -1;
 constexpr int cAliases = 4;
@@ -59,17 +56,6 @@ GPathName Child(GPathName const& folder, GString const& name)
     GPathName child(folder);
     child.Append(name);
     return child;
-}
-
-// A copy of a folder into itself would copy its own copy again and again. Whether the destination
-// lies in the source is asked of the folders that really hold it, as the volume tells items apart:
-// a volume that ignores letter case takes "/d/a" for "/d/A", one that does not keeps them apart, and
-// a link anywhere on the way leads where it leads.
-template<class Imp>
-void ThrowIfInside(GPathName const& destination, GPathName const& source)
-{
-    if (Imp::LiesWithin(destination, source))
-        throw GSimpleException(cInvalidPathID);
 }
 
 // The special-path registry. Callers register from their start-up; the lock lets threads look up
@@ -467,22 +453,7 @@ void GFileSystemBase<Imp>::CopyFolderTo(GPathName const& source, GPathName const
     ThrowIfRelative(source);
     ThrowIfRelative(destParent);
     result = Child(destParent, source.GetLeaf());
-    ThrowIfInside<Imp>(result, source);
-    if (!Imp::CreateFolder(result) && !overwrite)
-        throw GSimpleException(cDestinationExistsID);
-    Imp::CopyAttributes(source, result);
-    GTable<GPathName> const entries = EntriesOf(source);
-    for (int i = 0; i < entries.GetCount(); ++i)
-    {
-        GPathName copied;
-        if (Imp::FileExists(entries[i]))
-            Imp::CopyFileTo(entries[i], result, copied, overwrite);
-        else
-            CopyFolderTo(entries[i], result, copied, overwrite);
-    }
-    CopyDateTimeInfo(source, result);
-    Imp::CopyPermissions(source, result);
-    Imp::SetObjectLocked(result, Imp::GetObjectLocked(source) == 2);
+    Imp::CopyFolder(source, result, overwrite, nullptr);
 }
 
 template<class Imp>
@@ -491,30 +462,7 @@ void GFileSystemBase<Imp>::CopyFolderContentsTo(GPathName const& source, GPathNa
     typename Imp::OperationScope const scope;
     ThrowIfRelative(source);
     ThrowIfRelative(dest);
-    ThrowIfInside<Imp>(dest, source);
-    GTable<GPathName> const entries = EntriesOf(source);
-    for (int i = 0; i < entries.GetCount(); ++i)
-    {
-        GPathName const& entry = entries[i];
-        if (Imp::FileExists(entry))
-        {
-            try
-            {
-                GPathName copied;
-                Imp::CopyFileTo(entry, dest, copied, overwrite);
-            }
-            catch (GException const& exception) // a file already there is kept; the walk goes on
-            {
-                if (exception.GetExceptionID() != cDuplicateFileID)
-                    throw;
-            }
-            continue;
-        }
-        GPathName const folder = Child(dest, entry.GetLeaf());
-        Imp::CreateFolder(folder);
-        Imp::CopyAttributes(entry, folder);
-        CopyFolderContentsTo(entry, folder, overwrite);
-    }
+    Imp::CopyFolderContent(source, dest, overwrite);
 }
 
 template<class Imp>

@@ -2,6 +2,7 @@
 // calls on the real file system.
 #include "FoundationStandIn.h"
 
+#include "CopyfileStandIn.h"
 #include "FoundationStandInSupport.h"
 
 #include <atomic>
@@ -18,7 +19,6 @@ using namespace foundationstandin;
 
 namespace
 {
-constexpr std::size_t cCopyChunk = 1 << 20;
 // How many numbered names the trash tries before it gives up.
 constexpr int cMaximumTrashNames = 10000;
 
@@ -58,60 +58,13 @@ bool IsDotName(char const* name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-// Copies until the end of from; a file whose size is known (size above 0) is copied up to that size
-// without asking for more, as the size read with the item is the copy's.
-int CopyContent(int from, int to, off_t size)
-{
-    bool plain = false;
-    off_t done = 0;
-    for (;;)
-    {
-        if (size > 0 && done >= size)
-            return 0;
-        ssize_t copied = 0;
-        if (!plain)
-        {
-            copied = copy_file_range(from, nullptr, to, nullptr, cCopyChunk, 0);
-            if (copied < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP))
-            {
-                plain = true;
-                continue;
-            }
-        }
-        else
-        {
-            std::vector<char> buffer(64 * 1024);
-            copied = read(from, buffer.data(), buffer.size());
-            for (ssize_t written = 0; copied > 0 && written < copied;)
-            {
-                ssize_t const step =
-                    write(to, buffer.data() + written, static_cast<std::size_t>(copied - written));
-                if (step < 0)
-                {
-                    if (errno == EINTR)
-                        continue;
-                    return errno;
-                }
-                written += step;
-            }
-        }
-        if (copied == 0)
-            return 0;
-        if (copied < 0 && errno != EINTR)
-            return errno;
-        if (copied > 0)
-            done += copied;
-    }
-}
-
 bool IsSameItem(struct stat const& a, struct stat const& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Copies the file; made, when given, receives the status of the file it made at destination.
-int CopyFile(std::string const& source, std::string const& destination, struct stat const& status,
-             struct stat* made)
+int CopyFile(std::string const& source, std::string const& destination, struct stat* made)
 {
     int const from = open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (from < 0)
@@ -126,14 +79,7 @@ int CopyFile(std::string const& source, std::string const& destination, struct s
     }
     if (made)
         fstat(to, made);
-    int result = CopyContent(from, to, status.st_size);
-    if (result == 0)
-    {
-        CopyAttributes(from, to);
-        timespec const times[2] = {{0, UTIME_OMIT}, status.st_mtim};
-        if (fchmod(to, status.st_mode & 07777) != 0 || futimens(to, times) != 0)
-            result = errno;
-    }
+    int result = fcopyfile(from, to, nullptr, COPYFILE_ALL) == 0 ? 0 : errno;
     close(from);
     if (close(to) != 0 && result == 0)
         result = errno;
@@ -146,7 +92,7 @@ int CopyItem(std::string const& source, std::string const& destination, struct s
              struct stat* made = nullptr)
 {
     if (S_ISREG(status.st_mode))
-        return CopyFile(source, destination, status, made);
+        return CopyFile(source, destination, made);
     if (S_ISLNK(status.st_mode))
     {
         std::vector<char> text(static_cast<std::size_t>(status.st_size > 0 ? status.st_size : PATH_MAX) + 1);

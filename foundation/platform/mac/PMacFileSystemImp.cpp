@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -339,56 +338,6 @@ bool PMacFileSystemImp::IsSameFileOrFolder(GPathName const& first, GPathName con
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && a.st_mtime == b.st_mtime;
 }
 
-bool PMacFileSystemImp::LiesWithin(GPathName const& destination, GPathName const& source)
-{
-    struct stat sourceInfo;
-    // Without a source there is nothing to copy into itself; the copy tells what is wrong.
-    if (stat(GFileSystemSupport::NativeBytes(source).c_str(), &sourceInfo) != 0)
-        return false;
-#ifdef O_PATH
-    int const flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-#else
-    int const flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-#endif
-    GPathName place = Named(destination);
-    int folder = open(GFileSystemSupport::NativeBytes(place).c_str(), flags);
-    while (folder < 0)
-    {
-        // Anything else in the way (a file, a folder that cannot be searched) keeps the copy from
-        // making anything there.
-        if (errno != ENOENT || !place.HasLeaf())
-            return false;
-        place = place.GetMachOBranch();
-        folder = open(GFileSystemSupport::NativeBytes(place).c_str(), flags);
-    }
-    bool within = false;
-    for (;;)
-    {
-        struct stat info;
-        if (fstat(folder, &info) != 0)
-            break;
-        if (info.st_dev == sourceInfo.st_dev && info.st_ino == sourceInfo.st_ino)
-        {
-            within = true;
-            break;
-        }
-        int const parent = openat(folder, "..", flags);
-        struct stat parentInfo;
-        if (parent < 0 || fstat(parent, &parentInfo) != 0 ||
-            (parentInfo.st_dev == info.st_dev && parentInfo.st_ino == info.st_ino))
-        {
-            // The root, which is its own parent.
-            if (parent >= 0)
-                close(parent);
-            break;
-        }
-        close(folder);
-        folder = parent;
-    }
-    close(folder);
-    return within;
-}
-
 bool PMacFileSystemImp::IsMacPackage(GPathName const& path)
 {
     Operation const operation(path);
@@ -644,6 +593,24 @@ bool ClearLandingPlace(GPathName const& source, GPathName const& result, bool ov
     return false;
 }
 
+// Removes the folder a copy made at path, with all it holds (links as links), when it is still the
+// one made there: an item another process put in its place stays. What cannot go stays as well: the
+// copy's own failure is what the caller hears.
+void TakeBack(GPathName const& path, PMacFileSystemImp::MadeFolder const& made)
+{
+    struct stat now;
+    if (!made.fMade || lstat(GFileSystemSupport::NativeBytes(path).c_str(), &now) != 0 ||
+        !S_ISDIR(now.st_mode) || now.st_dev != made.fDevice || now.st_ino != made.fNode)
+        return;
+    try
+    {
+        PMacFileSystemImp::RemoveRealFolder(path, -1, 10);
+    }
+    catch (GException const&) // left as it is; the copy's failure is the one reported
+    {
+    }
+}
+
 template<class Move, class Fallback>
 void MoveObject(GPathName const& source, GPathName const& destFolder, GPathName& result, bool overwrite,
                 bool isFolder, Move move, Fallback fallback)
@@ -719,8 +686,19 @@ void PMacFileSystemImp::MoveFolderTo(GPathName const& source, GPathName const& d
         {
             // The landing place was cleared before the move was tried: whatever is there now,
             // another process put there, a link to somewhere else say. The copy never writes into
-            // it or clears it.
-            GFileSystem::CopyFolderTo(from, folder, landed, false);
+            // it or clears it. A copy that fails takes back what it made, so that the move can be
+            // tried again.
+            landed = Child(folder, from.GetLeaf());
+            MadeFolder made;
+            try
+            {
+                CopyFolder(from, landed, false, &made);
+            }
+            catch (GException const&) // what the copy made goes; its failure goes on to the caller
+            {
+                TakeBack(landed, made);
+                throw;
+            }
             GFileSystem::RemoveFolder(from, -1, 10);
         });
 }

@@ -58,10 +58,6 @@ public:
     // With compareLinks the links themselves are compared; otherwise the objects they lead to
     // (device, inode, size and modification time).
     static bool IsSameFileOrFolder(GPathName const& first, GPathName const& second, bool compareLinks);
-    // Whether the folder at destination, or the folder it would be made in, is source or lies
-    // within it, however the path reaches it: the folders that hold it are found upwards from the
-    // deepest one on the way that is there, and compared with source by device and inode.
-    static bool LiesWithin(GPathName const& destination, GPathName const& source);
     static bool IsMacPackage(GPathName const& path);
     static bool IsMacFramework(GPathName const& path);
     // The nearest enclosing package or framework; none throws 40061 or 40062.
@@ -121,6 +117,30 @@ public:
     static void CopyFileTo(GPathName const& source, GPathName const& destFolder, GPathName& result, bool overwrite,
                            bool resolveSource);
     static void CopyFileTo(GPathName const& source, GPathName const& destFolder, GPathName& result, bool overwrite);
+    // A folder a copy made, by device and node: what a copy that failed may take back, and nothing
+    // that another process put in its place.
+    struct MadeFolder
+    {
+        bool fMade = false;
+        unsigned long long fDevice = 0;
+        unsigned long long fNode = 0;
+    };
+    // The compound copies' walk (PMacFolderCopy.cpp), made by folder descriptors: each folder of the
+    // copy is made relative to the folder that holds it and opened without following a link in its
+    // place, each file made and written relative to its folder, so that a link another process puts
+    // in place of a folder of the copy meanwhile is never written through. The source's aliases and
+    // links are followed; a source that lies on the way to the destination, or whose folders lead back
+    // into themselves or into the destination, throws 40068 before anything is made, and one that is
+    // no folder 40010.
+    // Copies the folder source as result, made in its folder (made with its parents when missing):
+    // an existing folder there throws 40065 unless overwrite, which also replaces the files there.
+    // Each folder of the copy gets its source folder's dates, permissions and lock once filled; made,
+    // when given, receives the folder made at result. What was made before a failure stays.
+    static void CopyFolder(GPathName const& source, GPathName const& result, bool overwrite,
+                           MadeFolder* made);
+    // Copies what the folder source holds into the folder dest (made when missing): folders there
+    // are filled, files there kept unless overwrite. No dates, permissions or locks.
+    static void CopyFolderContent(GPathName const& source, GPathName const& dest, bool overwrite);
     // To a full destination path; without followLinks a link is copied as a link.
     static void CopyAndRenameFile(GPathName const& source, GPathName const& destination, bool overwrite,
                                   bool followLinks);

@@ -669,6 +669,18 @@ NSBundle* BundleWithIdentifier(GBuffer const& identifier)
     return bundle;
 }
 
+// A fresh copy is locked only when the source is: then it is unlocked. It takes the source's dates.
+void FinishCopy(NSURL* from, NSURL* to)
+{
+    if (BoolValue(from, NSURLIsUserImmutableKey))
+        SetResourceValue(to, NSNumber::numberWithBool(false), NSURLIsUserImmutableKey);
+    for (CFStringRef key : {NSURLCreationDateKey, NSURLContentModificationDateKey})
+    {
+        if (CFTypeRef const date = ResourceValue(from, key))
+            SetResourceValue(to, date, key);
+    }
+}
+
 // The leading integer of a version part, as Foundation's intValue reads it (0 when there is none).
 int IntValueOf(std::string const& part)
 {
@@ -764,14 +776,18 @@ void PMacFileSystemImpCocoa::CopyFileTo(GPathName const& source, GPathName const
     NSError* error = nullptr;
     if (!NSFileManager::defaultManager()->copyItemAtURL(from, to, &error))
         ThrowFoundationError(error);
-    // A fresh copy is locked only when the source is: then it is unlocked.
-    if (BoolValue(from, NSURLIsUserImmutableKey))
-        SetResourceValue(to, NSNumber::numberWithBool(false), NSURLIsUserImmutableKey);
-    for (CFStringRef key : {NSURLCreationDateKey, NSURLContentModificationDateKey})
-    {
-        if (CFTypeRef const date = ResourceValue(from, key))
-            SetResourceValue(to, date, key);
-    }
+    FinishCopy(from, to);
+}
+
+void PMacFileSystemImpCocoa::FinishFileCopy(GPathName const& source, GPathName const& destination)
+{
+    PMacAutoReleasePool pool;
+    NSURL* const from = URLOf(source);
+    NSURL* const to = URLOf(destination);
+    // The copy was made by other means: what the URL read of the name before is old.
+    to->removeAllCachedResourceValues();
+    ChangeAt const change(to, true);
+    FinishCopy(from, to);
 }
 
 short PMacFileSystemImpCocoa::MoveFileTo(GPathName const& source, GPathName const& destination)

@@ -88,6 +88,9 @@ public:
     static bool ReplaceItem(char const* target, char const* replacement);
     // The copy is unlocked and gets the source's creation and modification dates.
     static void CopyFileTo(GPathName const& source, GPathName const& destination);
+    // What CopyFileTo gives a copy after copying it, for a copy made otherwise: unlocked when the
+    // source is locked, the source's creation and modification dates.
+    static void FinishFileCopy(GPathName const& source, GPathName const& destination);
     // -122 when the move fails or leaves the source reachable or the destination unreachable.
     static short MoveFileTo(GPathName const& source, GPathName const& destination);
     static bool MoveFolderTo(GPathName const& source, GPathName const& destination);

@@ -10,7 +10,10 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <system_error>
 #include <unistd.h>
+#include <vector>
 
 #include "ChildProcess.h"
 #include "ChildShared.h"
@@ -40,6 +43,38 @@ using testsupport::PathOf;
 using testsupport::ReadFile;
 using testsupport::Utf8Of;
 using testsupport::WriteFile;
+
+// A fresh folder on another file system than the test's own folder (the world's own /dev/shm), so
+// that a move there falls back to a copy; removed with all it holds. Empty where there is none.
+class OtherVolumeFolder
+{
+public:
+    explicit OtherVolumeFolder(fs::path const& here)
+    {
+        struct stat shared;
+        struct stat mine;
+        if (stat("/dev/shm", &shared) != 0 || stat(here.c_str(), &mine) != 0 ||
+            shared.st_dev == mine.st_dev || access("/dev/shm", W_OK) != 0)
+            return;
+        std::string pattern = "/dev/shm/sendrix-volume-XXXXXX";
+        if (mkdtemp(pattern.data()))
+            fPath = pattern;
+    }
+    ~OtherVolumeFolder()
+    {
+        std::error_code error;
+        if (!fPath.empty())
+            fs::remove_all(fPath, error);
+    }
+    OtherVolumeFolder(OtherVolumeFolder const&) = delete;
+    OtherVolumeFolder& operator=(OtherVolumeFolder const&) = delete;
+
+    bool IsThere() const { return !fPath.empty(); }
+    fs::path operator/(std::string const& name) const { return fPath / name; }
+
+private:
+    fs::path fPath;
+};
 
 // Another process that takes part in rounds of this one: while a round runs, its part runs over and
 // over; between rounds it stands still, so that this process sees what a round left undisturbed.
@@ -92,6 +127,27 @@ private:
     ChildProcess fProcess;
 };
 
+// A round partner's part that swaps the folder at place for a link to target and back, as fast as
+// it can.
+std::function<void(unsigned)> SwapForALink(std::string const& place, std::string const& aside,
+                                           std::string const& target)
+{
+    return [place, aside, target](unsigned)
+    {
+        if (rename(place.c_str(), aside.c_str()) != 0)
+            return;
+        if (symlink(target.c_str(), place.c_str()) == 0)
+        {
+            for (int wait = 0; wait < 200; ++wait)
+                std::atomic_signal_fence(std::memory_order_seq_cst);
+            struct stat info;
+            if (lstat(place.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+                unlink(place.c_str());
+        }
+        rename(aside.c_str(), place.c_str());
+    };
+}
+
 class GFileSystemCompoundTest : public FileSystemFixture
 {
 protected:
@@ -110,6 +166,14 @@ protected:
         return names;
     }
 
+    // Every item below the folder, by its path from there; links are not followed.
+    std::set<std::string> Tree(std::string const& folder) const
+    {
+        std::set<std::string> items;
+        for (fs::directory_entry const& entry : fs::recursive_directory_iterator(Fs(folder)))
+            items.insert(entry.path().lexically_relative(Fs(folder)).string());
+        return items;
+    }
 };
 } // namespace
 
@@ -284,30 +348,13 @@ TEST_F(GFileSystemCompoundTest, ARemovalNeverDeletesFilesOutsideWhileAnotherProc
     // as it can, while this one removes the tree, empties it, or clears it for a move. Whatever
     // moment the swap meets, the files outside stay.
     constexpr int cOutsideFiles = 20;
-    std::string const sub = Fs("tree/sub").string();
-    std::string const aside = Fs("tree/aside").string();
-    std::string const outside = Fs("outside").string();
     auto const fill = [&](std::string const& folder)
     {
         for (int i = 0; i < cOutsideFiles; ++i)
             WriteFile(Fs(folder) / ("f" + std::to_string(i)), "precious");
     };
     fill("outside");
-    RoundPartner swapper(
-        [&](unsigned)
-        {
-            if (rename(sub.c_str(), aside.c_str()) != 0)
-                return;
-            if (symlink(outside.c_str(), sub.c_str()) == 0)
-            {
-                for (int wait = 0; wait < 200; ++wait)
-                    std::atomic_signal_fence(std::memory_order_seq_cst);
-                struct stat info;
-                if (lstat(sub.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
-                    unlink(sub.c_str());
-            }
-            rename(aside.c_str(), sub.c_str());
-        });
+    RoundPartner swapper(SwapForALink(Fs("tree/sub").string(), Fs("tree/aside").string(), Fs("outside").string()));
     GPathName result;
     Removal const cases[] = {
         {"the tree removed", [&] { GFileSystem::RemoveFolder(At("tree"), -1, 10); }},
@@ -591,4 +638,258 @@ TEST_F(GFileSystemCompoundTest, CopiesDatesAndPermissionsOfWholeTrees)
     GFileSystem::GetModificationDateTime(At("dst/sub/b.txt"), copied);
     EXPECT_TRUE(copied == date);
     EXPECT_NE(ErrorOf([&] { GFileSystem::CopyPermissionsRecursive(At("src"), At("missing")); }), 0);
+}
+
+TEST_F(GFileSystemCompoundTest, TheFilesOfACopiedTreeKeepWhatACopyOfAFileKeeps)
+{
+    // Content, kind, dates, permissions and the attributes of other programs, and no lock of their own.
+    fs::path const file = Fs("src/sub/doc.pdf");
+    WriteFile(file, "the document");
+    if (setxattr(file.c_str(), "user.sendrix-test.note", "kept", 4, 0) != 0)
+        GTEST_SKIP() << "the temporary folder's file system keeps no user attributes";
+    GPathName const document = PathOf(file);
+    unsigned int const creator = PMacFileSystemImpCocoa::FourCharCode("ZOLV");
+    unsigned int const type = PMacFileSystemImpCocoa::FourCharCode("PDF ");
+    PMacFileSystemImpCocoa::SetMacCreatorAndType(document, creator, type);
+    GDateTime const created(3, 4, 2001, 5, 6, 7, true);
+    GDateTime const modified(8, 9, 2002, 10, 11, 12, true);
+    GFileSystem::SetCreationDateTime(document, created);
+    GFileSystem::SetModificationDateTime(document, modified);
+    fs::permissions(file, fs::perms(0640));
+    GFileSystem::SetObjectLocked(document, true);
+    bool const lockable = GFileSystem::GetObjectLocked(document) == 2;
+
+    GPathName result;
+    GFileSystem::CopyFolderTo(At("src"), At("dst"), result, false);
+    fs::path const copy = Fs("dst/src/sub/doc.pdf");
+    GPathName const copied = PathOf(copy);
+    GFileSystem::SetObjectLocked(document, false);
+    EXPECT_EQ(ReadFile(copy), "the document");
+    EXPECT_EQ(ModeOf(copy), 0640);
+    unsigned int copiedCreator = 0;
+    unsigned int copiedType = 0;
+    PMacFileSystemImpCocoa::GetMacCreatorAndType(copied, copiedCreator, copiedType);
+    EXPECT_EQ(copiedCreator, creator);
+    EXPECT_EQ(copiedType, type);
+    GDateTime date(false);
+    GFileSystem::GetCreationDateTime(copied, date);
+    EXPECT_TRUE(date == created);
+    GFileSystem::GetModificationDateTime(copied, date);
+    EXPECT_TRUE(date == modified);
+    char note[8] = {};
+    EXPECT_EQ(getxattr(copy.c_str(), "user.sendrix-test.note", note, sizeof note), 4);
+    EXPECT_STREQ(note, "kept");
+    if (lockable)
+    {
+        EXPECT_EQ(GFileSystem::GetObjectLocked(copied), 1);
+    }
+}
+
+TEST_F(GFileSystemCompoundTest, AFolderThatLeadsBackIntoTheCopyIsRefusedBeforeAnythingIsMade)
+{
+    // Followed as a copy follows links, each of these would have the copy copy the folder it is in,
+    // or the copy itself, again and again, deeper and deeper.
+    WriteFile(Fs("top/src/a.txt"));
+    WriteFile(Fs("top/src/sub/b.txt"));
+    struct Link
+    {
+        char const* fLabel;
+        // None: the folder the copy is made in.
+        std::string fTarget;
+    };
+    Link const links[] = {
+        {"a link to the folder copied", Fs("top/src").string()},
+        {"a relative link to the folder above it", ".."},
+        {"a link to its own folder", "."},
+        {"a link to a folder that holds the folder copied", Fs("top").string()},
+        {"a link to the folder the copy is made in", ""},
+    };
+    OtherVolumeFolder const other(Fs(""));
+    GPathName result;
+    struct Copy
+    {
+        char const* fLabel;
+        fs::path fInto;
+        std::function<void()> fCopy;
+    };
+    std::vector<Copy> copies = {
+        {"a copy of the folder", Fs("dst"),
+         [&] { GFileSystem::CopyFolderTo(At("top/src"), At("dst"), result, false); }},
+        {"a copy of its content", Fs("dst"),
+         [&] { GFileSystem::CopyFolderContentsTo(At("top/src"), At("dst/into"), false); }},
+    };
+    if (other.IsThere())
+        copies.push_back(
+            {"a move to another volume", other / "landing",
+             [&] { GFileSystem::MoveFolderTo(At("top/src"), PathOf(other / "landing"), result, false); }});
+    for (Copy const& copy : copies)
+    {
+        SCOPED_TRACE(copy.fLabel);
+        fs::create_directories(copy.fInto);
+        for (Link const& link : links)
+        {
+            SCOPED_TRACE(link.fLabel);
+            fs::create_directory_symlink(link.fTarget.empty() ? copy.fInto.string() : link.fTarget,
+                                         Fs("top/src/sub/loop"));
+            EXPECT_EQ(ErrorOf(copy.fCopy), 40068);
+            EXPECT_TRUE(fs::is_empty(copy.fInto)) << "nothing is made";
+            EXPECT_EQ(Tree("top/src"), (std::set<std::string>{"a.txt", "sub", "sub/b.txt", "sub/loop"}));
+            std::error_code error;
+            for (fs::directory_entry const& made : fs::directory_iterator(copy.fInto, error))
+                fs::remove_all(made.path());
+            fs::remove(Fs("top/src/sub/loop"));
+        }
+    }
+}
+
+TEST_F(GFileSystemCompoundTest, LinksToFoldersBesideTheWayDownAreCopiedAsTheFoldersTheyLeadTo)
+{
+    // A link to a folder beside the folder that holds it, or outside the copied folder, leads to no
+    // folder on its own way down: the copy holds what the link leads to, as it always did.
+    WriteFile(Fs("src/a/x.txt"), "in a");
+    WriteFile(Fs("outside/o.txt"), "outside");
+    fs::create_directories(Fs("src/b"));
+    fs::create_directory_symlink(Fs("src/a"), Fs("src/b/to a"));
+    fs::create_directory_symlink("../a", Fs("src/b/relative to a"));
+    fs::create_directory_symlink(Fs("outside"), Fs("src/out"));
+    GPathName result;
+    GFileSystem::CopyFolderTo(At("src"), At("dst"), result, false);
+    for (char const* copied : {"dst/src/b/to a", "dst/src/b/relative to a", "dst/src/out"})
+    {
+        SCOPED_TRACE(copied);
+        EXPECT_FALSE(IsLink(Fs(copied)));
+        EXPECT_TRUE(fs::is_directory(Fs(copied)));
+    }
+    EXPECT_EQ(ReadFile(Fs("dst/src/b/to a/x.txt")), "in a");
+    EXPECT_EQ(ReadFile(Fs("dst/src/b/relative to a/x.txt")), "in a");
+    EXPECT_EQ(ReadFile(Fs("dst/src/out/o.txt")), "outside");
+    EXPECT_EQ(Names("outside"), (std::set<std::string>{"o.txt"}));
+}
+
+TEST_F(GFileSystemCompoundTest, AMoveAcrossVolumesThatFailsHalfwayLeavesNothingBehindAndCanBeTriedAgain)
+{
+    // The move copies and then removes the source. A copy that fails on the way (a pipe has no
+    // content to copy) leaves the source whole and takes back what it made, so that the same move,
+    // tried again once the pipe is gone, finds its destination free.
+    OtherVolumeFolder const other(Fs(""));
+    if (!other.IsThere())
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    GPathName const destination = PathOf(other / "moved");
+    GPathName result;
+    struct Case
+    {
+        char const* fLabel;
+        char const* fLeaf;
+        std::function<void()> fMake;
+        std::function<void()> fMove;
+        std::function<void()> fMend;
+    };
+    Case const cases[] = {
+        {"a folder holding a pipe", "tree",
+         [&]
+         {
+             for (char const* file :
+                  {"tree/a.txt", "tree/sub/b.txt", "tree/sub/deeper/c.txt", "tree/z/d.txt"})
+                 WriteFile(Fs(file), file);
+             ASSERT_EQ(mkfifo(Fs("tree/sub/deeper/pipe").c_str(), 0600), 0);
+         },
+         [&] { GFileSystem::MoveFolderTo(At("tree"), destination, result, false); },
+         [&] { fs::remove(Fs("tree/sub/deeper/pipe")); }},
+        {"a pipe", "pipe", [&] { ASSERT_EQ(mkfifo(Fs("pipe").c_str(), 0600), 0); },
+         [&] { GFileSystem::MoveFileTo(At("pipe"), destination, result, false); },
+         [&]
+         {
+             fs::remove(Fs("pipe"));
+             WriteFile(Fs("pipe"), "pipe");
+         }},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.fLabel);
+        c.fMake();
+        std::set<std::string> const before = Tree("");
+        EXPECT_NE(ErrorOf(c.fMove), 0);
+        EXPECT_EQ(Tree(""), before) << "the source stays whole";
+        EXPECT_FALSE(Exists(other / "moved" / c.fLeaf)) << "what the copy made was taken back";
+        c.fMend();
+        EXPECT_EQ(ErrorOf(c.fMove), 0);
+        EXPECT_FALSE(Exists(Fs(c.fLeaf)));
+        EXPECT_TRUE(Exists(other / "moved" / c.fLeaf));
+    }
+    EXPECT_EQ(ReadFile(other / "moved" / "tree" / "sub" / "deeper" / "c.txt"), "tree/sub/deeper/c.txt");
+    EXPECT_EQ(ReadFile(other / "moved" / "pipe"), "pipe");
+}
+
+TEST_F(GFileSystemCompoundTest, ACopyThatFailsHalfwayKeepsWhatItMade)
+{
+    WriteFile(Fs("src/a.txt"));
+    ASSERT_EQ(mkfifo(Fs("src/pipe").c_str(), 0600), 0);
+    GPathName result;
+    EXPECT_NE(ErrorOf([&] { GFileSystem::CopyFolderTo(At("src"), At("dst"), result, false); }), 0);
+    EXPECT_TRUE(fs::is_directory(Fs("dst/src")));
+    EXPECT_FALSE(Exists(Fs("dst/src/pipe")));
+}
+
+TEST_F(GFileSystemCompoundTest, ACopyNeverWritesThroughAFolderThatAnotherProcessSwapsForALink)
+{
+    // Another process swaps a folder that the copy made for a link to a folder outside and back, as
+    // fast as it can, while this one copies a tree, moves it to another volume (a copy and a removal)
+    // or copies its content. Whatever moment the swap meets, no file of the copy lands outside, and
+    // none there goes.
+    constexpr int cFiles = 5;
+    OtherVolumeFolder const other(Fs(""));
+    fs::path const elsewhere = other.IsThere() ? other / "landing" : Fs("landing");
+    auto const fill = [&](std::string const& folder, char const* prefix)
+    {
+        for (int i = 0; i < cFiles; ++i)
+            WriteFile(Fs(folder) / (prefix + std::to_string(i)), prefix);
+    };
+    GPathName result;
+    struct Case
+    {
+        char const* fLabel;
+        fs::path fLanding;
+        std::function<void()> fCopy;
+    };
+    Case const cases[] = {
+        {"a move to another volume", elsewhere,
+         [&] { GFileSystem::MoveFolderTo(At("tree"), PathOf(elsewhere), result, false); }},
+        {"a copy", Fs("landing"),
+         [&] { GFileSystem::CopyFolderTo(At("tree"), At("landing"), result, false); }},
+        {"a copy of the content", Fs("landing"),
+         [&] { GFileSystem::CopyFolderContentsTo(At("tree"), At("landing/tree"), false); }},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.fLabel);
+        fs::remove_all(Fs("outside"));
+        fill("outside", "precious");
+        std::set<std::string> const outside = Names("outside");
+        RoundPartner swapper(SwapForALink((c.fLanding / "tree" / "sub").string(),
+                                          (c.fLanding / "tree" / "aside").string(), Fs("outside").string()));
+        int strays = 0;
+        int rounds = 0;
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+        for (; rounds < 2000 && strays == 0 && std::chrono::steady_clock::now() < deadline; ++rounds)
+        {
+            std::error_code error;
+            fs::remove_all(c.fLanding, error);
+            fs::remove_all(Fs("tree"), error);
+            fill("tree/sub", "copied");
+            WriteFile(Fs("tree/top"), "copied");
+            // A swap may meet the copy where it cannot go on: that is no stray.
+            swapper.Begin();
+            (void)ErrorOf(c.fCopy);
+            ASSERT_TRUE(swapper.End()) << "the other process no longer answers";
+            if (Names("outside") != outside)
+                ++strays;
+            for (std::string const& name : outside)
+            {
+                if (ReadFile(Fs("outside") / name) != "precious")
+                    ++strays;
+            }
+        }
+        EXPECT_EQ(strays, 0) << "the copy wrote through the link within " << rounds << " rounds";
+        EXPECT_EQ(Names("outside"), outside);
+    }
 }

@@ -50,6 +50,19 @@ public:
     // Tells the open scope that the item at path was changed by other means than these services:
     // made, removed or renamed, or (attributesOnly) changed in place.
     static void ItemChanged(GPathName const& path, bool attributesOnly);
+    // Tells the open scope, when it goes, that what lies below folder changed, however the operation
+    // that holds it ended: for walks that make or remove items by system calls of their own.
+    class ChangedBelow
+    {
+    public:
+        explicit ChangedBelow(GPathName const& folder) : fFolder(folder) {}
+        ~ChangedBelow() { ItemChanged(fFolder, false); }
+        ChangedBelow(ChangedBelow const&) = delete;
+        ChangedBelow& operator=(ChangedBelow const&) = delete;
+
+    private:
+        GPathName const& fFolder;
+    };
     // Within an open scope, looks at the item at path as it is now, without following a link: when
     // it is no longer of the kind the scope knew (a folder has become a link, say), or is gone,
     // whatever the scope read of it and below it is dropped. The answers kept for the path go in any

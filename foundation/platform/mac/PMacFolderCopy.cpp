@@ -25,6 +25,7 @@
 #include "GSimpleException.h"
 #include "GUTF8Encoding.h"
 #include "PMacFileSystemImpCocoa.h"
+#include "PUNIXDescriptor.h"
 #include "PUNIXSystemException.h"
 #include "macos/CopyfileStandIn.h"
 
@@ -91,80 +92,6 @@ std::string Native(GPathName const& path)
     throw PUNIXSystemException(error);
 }
 
-class Descriptor
-{
-public:
-    explicit Descriptor(int descriptor) : fDescriptor(descriptor) {}
-    Descriptor(Descriptor&& other) noexcept : fDescriptor(other.fDescriptor) { other.fDescriptor = -1; }
-    ~Descriptor()
-    {
-        if (fDescriptor >= 0)
-            close(fDescriptor);
-    }
-    Descriptor(Descriptor const&) = delete;
-    Descriptor& operator=(Descriptor const&) = delete;
-    int Get() const { return fDescriptor; }
-    // Closes it now: 0, or the errno of a failed close (a write that did not reach the disk).
-    int Close()
-    {
-        int const result = close(fDescriptor) == 0 ? 0 : errno;
-        fDescriptor = -1;
-        return result;
-    }
-
-private:
-    int fDescriptor;
-};
-
-// What the platform's services read below the copy's destination goes once the copy is over,
-// however it ended: they did not see the items made.
-class MadeBelow
-{
-public:
-    explicit MadeBelow(GPathName const& folder) : fFolder(folder) {}
-    ~MadeBelow() { Cocoa::ItemChanged(fFolder, false); }
-    MadeBelow(MadeBelow const&) = delete;
-    MadeBelow& operator=(MadeBelow const&) = delete;
-
-private:
-    GPathName const& fFolder;
-};
-
-struct Listed
-{
-    std::string fName;
-    // The kind the listing tells (a dirent type), DT_UNKNOWN where it tells none.
-    unsigned char fKind;
-};
-
-// The entries of the folder open at folder, taken before anything is made; false with errno set when
-// it cannot be listed. The listing reads through a description of its own.
-bool ListingOf(int folder, std::vector<Listed>& entries)
-{
-    int const listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* const opened = listing < 0 ? nullptr : fdopendir(listing);
-    if (!opened)
-    {
-        int const error = errno;
-        if (listing >= 0)
-            close(listing);
-        errno = error;
-        return false;
-    }
-    errno = 0;
-    while (dirent const* entry = readdir(opened))
-    {
-        char const* const name = entry->d_name;
-        if (!(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))))
-            entries.push_back(Listed{name, entry->d_type});
-        errno = 0;
-    }
-    int const error = errno;
-    closedir(opened);
-    errno = error;
-    return error == 0;
-}
-
 // What an entry of the source leads to.
 enum Kind
 {
@@ -177,7 +104,7 @@ enum Kind
 
 // What the entry of the source folder open at folder (path names it) leads to, its alias or link
 // followed as the copy follows it; target then receives what it leads to, else stays empty.
-Kind Follow(int folder, Listed const& entry, GPathName const& path, GPathName& target)
+Kind Follow(int folder, PUNIXDescriptor::Entry const& entry, GPathName const& path, GPathName& target)
 {
     unsigned char kind = entry.fKind;
     if (kind == DT_UNKNOWN)
@@ -207,7 +134,7 @@ Kind Follow(int folder, Listed const& entry, GPathName const& path, GPathName& t
 // Opens the folder or file that Follow found: by the alias's target, else by name without following
 // a link put in its place since. A file opens without waiting for a writer, should a pipe have taken
 // its place. -1 with errno set.
-int OpenFollowed(int folder, Listed const& entry, GPathName const& target, bool isFolder)
+int OpenFollowed(int folder, PUNIXDescriptor::Entry const& entry, GPathName const& target, bool isFolder)
 {
     int const flags = isFolder ? O_RDONLY | O_DIRECTORY | O_CLOEXEC : O_RDONLY | O_NONBLOCK | O_CLOEXEC;
     if (!target.IsEmpty())
@@ -288,11 +215,12 @@ std::vector<Identity> HoldersOf(GPathName const& destination)
 
 // The source folder the copy starts from, its aliases and links followed; a source that is no folder
 // throws 40010 before anything is made.
-Descriptor OpenSource(GPathName const& source)
+PUNIXDescriptor OpenSource(GPathName const& source)
 {
     GPathName resolved;
     short const code = PMacFileSystemImp::ResolveAlias(source, resolved, nullptr);
-    Descriptor folder(code == 0 ? open(Native(resolved).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1);
+    PUNIXDescriptor folder(code == 0 ? open(Native(resolved).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                     : -1);
     if (folder.Get() < 0)
         Refuse(cFileNotFoundID, source);
     return folder;
@@ -300,7 +228,7 @@ Descriptor OpenSource(GPathName const& source)
 
 // The folder the copy makes its items in, made with its parents when missing: the caller's folder,
 // reached as its path reaches it.
-Descriptor OpenDestination(GPathName const& folder, GPathName const& source)
+PUNIXDescriptor OpenDestination(GPathName const& folder, GPathName const& source)
 {
     std::string const native = Native(folder);
     int opened = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -311,7 +239,7 @@ Descriptor OpenDestination(GPathName const& folder, GPathName const& source)
     }
     if (opened < 0)
         Fail(errno, source, folder);
-    return Descriptor(opened);
+    return PUNIXDescriptor(opened);
 }
 
 // A copy at work on one tree: how it takes what is there already, and the folders it met and made.
@@ -327,9 +255,9 @@ public:
     }
 
     // The source folder, opened, once it is known not to lead back into the copy.
-    Descriptor Begin(GPathName const& source)
+    PUNIXDescriptor Begin(GPathName const& source)
     {
-        Descriptor top(OpenSource(source));
+        PUNIXDescriptor top(OpenSource(source));
         Look(top.Get(), source);
         return top;
     }
@@ -344,16 +272,16 @@ public:
             return;
         ThrowIfCopied(IdentityOf(info), path);
         fWay.push_back(IdentityOf(info));
-        std::vector<Listed> entries;
-        if (ListingOf(folder, entries))
+        std::vector<PUNIXDescriptor::Entry> entries;
+        if (PUNIXDescriptor::ListFolder(folder, entries))
         {
-            for (Listed const& entry : entries)
+            for (PUNIXDescriptor::Entry const& entry : entries)
             {
                 GPathName const entryPath = Child(path, entry.fName);
                 GPathName target;
                 if (Follow(folder, entry, entryPath, target) != cFolder)
                     continue;
-                Descriptor const inner(OpenFollowed(folder, entry, target, true));
+                PUNIXDescriptor const inner(OpenFollowed(folder, entry, target, true));
                 if (inner.Get() >= 0)
                     Look(inner.Get(), entryPath);
             }
@@ -374,7 +302,7 @@ public:
         // Looked at before, but the source may have changed since.
         ThrowIfCopied(identity, path);
         bool isNew = false;
-        Descriptor const folder(Make(dest, name.c_str(), details, destPath, isNew));
+        PUNIXDescriptor const folder(Make(dest, name.c_str(), details, destPath, isNew));
         struct stat madeInfo;
         if (fstat(folder.Get(), &madeInfo) != 0)
             Fail(errno, details, destPath);
@@ -402,10 +330,10 @@ public:
         if (fstat(source, &info) != 0)
             Fail(errno, path, destPath);
         fWay.push_back(IdentityOf(info));
-        std::vector<Listed> entries;
-        if (!ListingOf(source, entries))
+        std::vector<PUNIXDescriptor::Entry> entries;
+        if (!PUNIXDescriptor::ListFolder(source, entries))
             Fail(errno, path, destPath);
-        for (Listed const& entry : entries)
+        for (PUNIXDescriptor::Entry const& entry : entries)
         {
             GPathName const from = Child(path, entry.fName);
             GPathName const to = Child(destPath, entry.fName);
@@ -416,7 +344,7 @@ public:
                 Refuse(cFileNotFoundID, from);
             if (kind == cFolder)
             {
-                Descriptor const inner(OpenFollowed(source, entry, target, true));
+                PUNIXDescriptor const inner(OpenFollowed(source, entry, target, true));
                 if (inner.Get() < 0)
                     Fail(errno, details, to);
                 Folder(inner.Get(), from, details, dest, entry.fName, to, nullptr);
@@ -446,7 +374,8 @@ private:
 
     // The folder for the copy at name in dest: made there (isNew), or the real folder there where the
     // copy may take it. A link in its place is never followed.
-    Descriptor Make(int dest, char const* name, GPathName const& source, GPathName const& path, bool& isNew)
+    PUNIXDescriptor Make(int dest, char const* name, GPathName const& source, GPathName const& path,
+                         bool& isNew)
     {
         isNew = mkdirat(dest, name, cMadeFolderMode) == 0;
         if (!isNew)
@@ -457,7 +386,7 @@ private:
             if (fWhole && !fOverwrite && fstatat(dest, name, &there, 0) == 0 && S_ISDIR(there.st_mode))
                 Refuse(cDestinationExistsID, path);
         }
-        Descriptor folder(openat(dest, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        PUNIXDescriptor folder(openat(dest, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (folder.Get() < 0)
         {
             // A file or a link in the folder's place, or one put there since the folder was made.
@@ -487,10 +416,10 @@ private:
 
     // Copies the file that entry of the folder open at source leads to (a plain file: isFile) as
     // the entry's name in the folder open at dest.
-    void File(int source, Listed const& entry, bool isFile, GPathName const& target, GPathName const& details,
-              int dest, GPathName const& path)
+    void File(int source, PUNIXDescriptor::Entry const& entry, bool isFile, GPathName const& target,
+              GPathName const& details, int dest, GPathName const& path)
     {
-        Descriptor const input(isFile ? OpenFollowed(source, entry, target, false) : -1);
+        PUNIXDescriptor const input(isFile ? OpenFollowed(source, entry, target, false) : -1);
         if (input.Get() < 0)
             Fail(isFile ? errno : ENOTSUP, details, path);
         struct stat info;
@@ -500,7 +429,7 @@ private:
             Fail(ENOTSUP, details, path);
         char const* const name = entry.fName.c_str();
         struct stat made;
-        Descriptor output(MakeFile(dest, name, info, details, path, made));
+        PUNIXDescriptor output(MakeFile(dest, name, info, details, path, made));
         int error = fcopyfile(input.Get(), output.Get(), nullptr, COPYFILE_ALL) == 0 ? 0 : errno;
         int const closed = output.Close();
         if (error == 0)
@@ -519,12 +448,12 @@ private:
 
     // The file made for the copy at name in dest, open for writing. What is there goes when
     // overwrite, unless it is the source itself, a folder, or a link to a folder; else 40015.
-    Descriptor MakeFile(int dest, char const* name, struct stat const& source, GPathName const& from,
-                        GPathName const& path, struct stat& made)
+    PUNIXDescriptor MakeFile(int dest, char const* name, struct stat const& source, GPathName const& from,
+                             GPathName const& path, struct stat& made)
     {
         for (int look = 0; look < cLooks; ++look)
         {
-            Descriptor file(
+            PUNIXDescriptor file(
                 openat(dest, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
             if (file.Get() >= 0)
             {
@@ -568,11 +497,11 @@ void PMacFileSystemImp::CopyFolder(GPathName const& source, GPathName const& res
     Cocoa::OperationScope const scope;
     GPathName const named = result.HasLeaf() ? result : result.GetMachOBranch();
     Walk walk(true, overwrite, named);
-    Descriptor const top(walk.Begin(source));
+    PUNIXDescriptor const top(walk.Begin(source));
     GPathName const parent = named.GetMachOBranch();
-    Descriptor const into(OpenDestination(parent, source));
+    PUNIXDescriptor const into(OpenDestination(parent, source));
     std::string const native = Native(named);
-    MadeBelow const changed(named);
+    Cocoa::ChangedBelow const changed(named);
     walk.Folder(top.Get(), source, source, into.Get(), native.substr(native.rfind('/') + 1), named, made);
 }
 
@@ -581,8 +510,8 @@ void PMacFileSystemImp::CopyFolderContent(GPathName const& source, GPathName con
     Cocoa::OperationScope const scope;
     GPathName const named = dest.HasLeaf() ? dest : dest.GetMachOBranch();
     Walk walk(false, overwrite, named);
-    Descriptor const top(walk.Begin(source));
-    Descriptor const into(OpenDestination(named, source));
-    MadeBelow const changed(named);
+    PUNIXDescriptor const top(walk.Begin(source));
+    PUNIXDescriptor const into(OpenDestination(named, source));
+    Cocoa::ChangedBelow const changed(named);
     walk.Fill(top.Get(), source, into.Get(), named);
 }

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -22,6 +21,7 @@
 #include "GSimpleException.h"
 #include "GUTF8Encoding.h"
 #include "PMacFileSystemImpCocoa.h"
+#include "PUNIXDescriptor.h"
 
 namespace
 {
@@ -44,82 +44,19 @@ constexpr int cLooks = 3;
     throw GSimpleException(cAccessDeniedID);
 }
 
-class Descriptor
-{
-public:
-    explicit Descriptor(int descriptor = -1) : fDescriptor(descriptor) {}
-    Descriptor(Descriptor&& other) noexcept : fDescriptor(other.fDescriptor) { other.fDescriptor = -1; }
-    Descriptor& operator=(Descriptor&& other) noexcept
-    {
-        if (this != &other)
-        {
-            Close();
-            fDescriptor = other.fDescriptor;
-            other.fDescriptor = -1;
-        }
-        return *this;
-    }
-    ~Descriptor() { Close(); }
-    Descriptor(Descriptor const&) = delete;
-    Descriptor& operator=(Descriptor const&) = delete;
-    int Get() const { return fDescriptor; }
-
-private:
-    void Close()
-    {
-        if (fDescriptor >= 0)
-            close(fDescriptor);
-        fDescriptor = -1;
-    }
-
-    int fDescriptor;
-};
-
-// What the operation has read below a folder goes once the walk is over, however it ended.
-class ChangedBelow
-{
-public:
-    explicit ChangedBelow(GPathName const& folder) : fFolder(folder) {}
-    ~ChangedBelow() { Cocoa::ItemChanged(fFolder, false); }
-    ChangedBelow(ChangedBelow const&) = delete;
-    ChangedBelow& operator=(ChangedBelow const&) = delete;
-
-private:
-    GPathName const& fFolder;
-};
-
 bool IsSameItem(struct stat const& a, struct stat const& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The names in the folder open at folder, taken before anything in it changes. The listing reads
-// through a description of its own, so that the folder can be listed again.
+// The entries of the folder open at folder, taken before anything in it changes.
 template<class PathOf>
-std::vector<std::string> NamesIn(int folder, PathOf const& pathOf)
+std::vector<PUNIXDescriptor::Entry> EntriesOf(int folder, PathOf const& pathOf)
 {
-    int const listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* const entries = listing < 0 ? nullptr : fdopendir(listing);
-    if (!entries)
-    {
-        if (listing >= 0)
-            close(listing);
+    std::vector<PUNIXDescriptor::Entry> entries;
+    if (!PUNIXDescriptor::ListFolder(folder, entries))
         Fail(pathOf());
-    }
-    std::vector<std::string> names;
-    errno = 0;
-    while (dirent const* entry = readdir(entries))
-    {
-        char const* const name = entry->d_name;
-        if (!(name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))))
-            names.emplace_back(name);
-        errno = 0;
-    }
-    int const error = errno;
-    closedir(entries);
-    if (error != 0)
-        Fail(pathOf());
-    return names;
+    return entries;
 }
 
 // What became of an entry that was to go.
@@ -143,7 +80,7 @@ struct Level
     // Where its name begins in the way down from the top.
     std::size_t fWayLength = 0;
     // Its entries, taken before anything in it changed, and the one at work.
-    std::vector<std::string> fNames;
+    std::vector<PUNIXDescriptor::Entry> fEntries;
     std::size_t fNext = 0;
     int fLooks = 0;
     // How often the folder, once emptied, was to go and did not.
@@ -170,11 +107,11 @@ public:
         fTopPath = &path;
         fWay.clear();
         fLevels.assign(1, Level());
-        fLevels.back().fNames = NamesIn(folder, [&]() -> GPathName const& { return path; });
+        fLevels.back().fEntries = EntriesOf(folder, [&]() -> GPathName const& { return path; });
         for (;;)
         {
             Level& level = fLevels.back();
-            if (level.fNext < level.fNames.size())
+            if (level.fNext < level.fEntries.size())
                 Step();
             else if (fLevels.size() == 1)
                 return level.fNothingLeft;
@@ -222,7 +159,7 @@ private:
     // One look at the entry at work in the folder the walk is in.
     void Step()
     {
-        std::string const name = fLevels.back().fNames[fLevels.back().fNext];
+        std::string const name = fLevels.back().fEntries[fLevels.back().fNext].fName;
         Outcome const outcome = Entry(name);
         if (outcome == cEntered)
             return;
@@ -304,7 +241,7 @@ private:
         }
         if (hidden && !(fDescend & cHidden))
             return cLeft;
-        Descriptor inner(openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        PUNIXDescriptor inner(openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (inner.Get() < 0)
         {
             if (errno == ENOENT)
@@ -320,14 +257,14 @@ private:
         level.fName = name;
         level.fDevice = met.st_dev;
         level.fInode = met.st_ino;
-        level.fNames = NamesIn(inner.Get(), pathOf);
+        level.fEntries = EntriesOf(inner.Get(), pathOf);
         level.fGoes = !protectedFolder && (fKinds & cFolders);
         Down(std::move(level), std::move(inner));
         return cEntered;
     }
 
     // The walk goes on in the folder inner, which it met as level.
-    void Down(Level&& level, Descriptor&& inner)
+    void Down(Level&& level, PUNIXDescriptor&& inner)
     {
         level.fWayLength = fWay.size();
         if (!fWay.empty())
@@ -360,14 +297,15 @@ private:
             return;
         }
         // Something came into the folder meanwhile: the same folder, still there, is emptied again.
-        Descriptor inner(openat(folder, done.fName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        PUNIXDescriptor inner(
+            openat(folder, done.fName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat now;
         if (inner.Get() < 0 || fstat(inner.Get(), &now) != 0 || !done.IsMet(now))
         {
             Settle(above, false);
             return;
         }
-        done.fNames = NamesIn(inner.Get(), pathOf);
+        done.fEntries = EntriesOf(inner.Get(), pathOf);
         done.fNext = 0;
         done.fLooks = 0;
         done.fNothingLeft = true;
@@ -380,10 +318,10 @@ private:
         fWay.resize(done.fWayLength);
         if (fLevels.size() == 1)
         {
-            fCurrent = Descriptor();
+            fCurrent = PUNIXDescriptor();
             return;
         }
-        Descriptor up(openat(fCurrent.Get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        PUNIXDescriptor up(openat(fCurrent.Get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         struct stat met;
         if (up.Get() >= 0 && fstat(up.Get(), &met) == 0 && fLevels.back().IsMet(met))
         {
@@ -392,12 +330,12 @@ private:
         }
         // The folder left was moved out of the one above meanwhile: that one is found again from the
         // top by the names met on the way down, each the folder met then, or the walk stops.
-        Descriptor at;
+        PUNIXDescriptor at;
         for (std::size_t depth = 1; depth < fLevels.size(); ++depth)
         {
             Level const& level = fLevels[depth];
-            Descriptor next(openat(depth == 1 ? fTop : at.Get(), level.fName.c_str(),
-                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            PUNIXDescriptor next(openat(depth == 1 ? fTop : at.Get(), level.fName.c_str(),
+                                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (next.Get() < 0 || fstat(next.Get(), &met) != 0 || !level.IsMet(met))
                 Fail(FolderPath());
             at = std::move(next);
@@ -419,10 +357,11 @@ private:
             PMacFileSystemImp::GetAliasTarget(path, target);
             bool nothingLeft = true;
             {
-                Descriptor const inner(open(GFileSystemSupport::NativeBytes(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                PUNIXDescriptor const inner(open(GFileSystemSupport::NativeBytes(target).c_str(),
+                                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC));
                 if (inner.Get() >= 0)
                 {
-                    ChangedBelow const changed(target);
+                    Cocoa::ChangedBelow const changed(target);
                     // The folder it leads to is a tree of its own, walked apart.
                     nothingLeft = Walk(fKinds, fDescend).Content(inner.Get(), target);
                 }
@@ -479,7 +418,7 @@ private:
     // them), and the one the walk is in when below the top.
     std::vector<Level> fLevels;
     std::string fWay;
-    Descriptor fCurrent;
+    PUNIXDescriptor fCurrent;
 };
 } // namespace
 
@@ -487,11 +426,12 @@ bool PMacFileSystemImp::RemoveFolderContent(GPathName const& folder, int kinds, 
 {
     Cocoa::OperationScope const scope;
     // The folder is the one the caller names, links on its way included.
-    Descriptor const opened(open(GFileSystemSupport::NativeBytes(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    PUNIXDescriptor const opened(
+        open(GFileSystemSupport::NativeBytes(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     // A folder that cannot be opened lists nothing.
     if (opened.Get() < 0)
         return true;
-    ChangedBelow const changed(folder);
+    Cocoa::ChangedBelow const changed(folder);
     return Walk(kinds, descend).Content(opened.Get(), folder);
 }
 
@@ -501,14 +441,14 @@ bool PMacFileSystemImp::RemoveRealFolder(GPathName const& folder, int kinds, int
     GPathName const named = folder.HasLeaf() ? folder : folder.GetMachOBranch();
     std::string const native = GFileSystemSupport::NativeBytes(named);
     // The folder itself only, not a link put in its place.
-    Descriptor const opened(open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    PUNIXDescriptor const opened(open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (opened.Get() < 0)
     {
         if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR)
             return false;
         Fail(folder);
     }
-    ChangedBelow const changed(named);
+    Cocoa::ChangedBelow const changed(named);
     Walk walk(kinds, descend);
     if (walk.Content(opened.Get(), named) && named.HasLeaf())
         walk.RemoveEmptied(AT_FDCWD, native.c_str(), opened.Get(), named);
@@ -520,7 +460,7 @@ bool PMacFileSystemImp::RemoveLink(GPathName const& path)
     Cocoa::OperationScope const scope;
     GPathName const named = path.HasLeaf() ? path : path.GetMachOBranch();
     std::string const native = GFileSystemSupport::NativeBytes(named);
-    ChangedBelow const changed(named);
+    Cocoa::ChangedBelow const changed(named);
     // Never a folder: one that took the link's place meanwhile makes the unlink fail.
     Outcome const outcome =
         Walk::Remove(AT_FDCWD, native.c_str(), false, [&]() -> GPathName const& { return named; });

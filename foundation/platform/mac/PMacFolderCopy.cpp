@@ -4,7 +4,9 @@
 // to somewhere else in place of a folder of the copy meanwhile finds the copy going on in the folder
 // it made, or failing, never a file of the copy written where the link leads. The source's aliases
 // and links are followed; a source whose folders lead back into themselves, or into the copy's
-// destination, would be copied without end and is refused before anything is made.
+// destination, would be copied without end and is refused before anything is made. However deep the
+// tree, the copy holds no more than a few descriptors open: the source is read a folder at a time,
+// and of the copy's own folders only the one it fills is held, the way back up checked at each step.
 #include "PMacFileSystemImp.h"
 
 #include <algorithm>
@@ -102,15 +104,15 @@ enum Kind
     cOther
 };
 
-// What the entry of the source folder open at folder (path names it) leads to, its alias or link
-// followed as the copy follows it; target then receives what it leads to, else stays empty.
-Kind Follow(int folder, PUNIXDescriptor::Entry const& entry, GPathName const& path, GPathName& target)
+// What the entry of a source folder at path leads to, its alias or link followed as the copy follows
+// it; target then receives what it leads to, else stays empty.
+Kind Follow(PUNIXDescriptor::Entry const& entry, GPathName const& path, GPathName& target)
 {
     unsigned char kind = entry.fKind;
     if (kind == DT_UNKNOWN)
     {
         struct stat info;
-        if (fstatat(folder, entry.fName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        if (lstat(Native(path).c_str(), &info) != 0)
             return cNothing;
         kind = S_ISDIR(info.st_mode)   ? DT_DIR
                : S_ISREG(info.st_mode) ? DT_REG
@@ -131,15 +133,30 @@ Kind Follow(int folder, PUNIXDescriptor::Entry const& entry, GPathName const& pa
     return S_ISDIR(info.st_mode) ? cFolder : S_ISREG(info.st_mode) ? cFile : cOther;
 }
 
-// Opens the folder or file that Follow found: by the alias's target, else by name without following
+// Opens the folder or file at path that Follow found: by the alias's target, else without following
 // a link put in its place since. A file opens without waiting for a writer, should a pipe have taken
-// its place. -1 with errno set.
-int OpenFollowed(int folder, PUNIXDescriptor::Entry const& entry, GPathName const& target, bool isFolder)
+// its place. -1 with errno set. The source is reached by its paths, as its links are followed anyway;
+// only the copy's own folders must be held open.
+int OpenFollowed(GPathName const& path, GPathName const& target, bool isFolder)
 {
     int const flags = isFolder ? O_RDONLY | O_DIRECTORY | O_CLOEXEC : O_RDONLY | O_NONBLOCK | O_CLOEXEC;
     if (!target.IsEmpty())
         return open(Native(target).c_str(), flags);
-    return openat(folder, entry.fName.c_str(), flags | O_NOFOLLOW);
+    return open(Native(path).c_str(), flags | O_NOFOLLOW);
+}
+
+// A source folder as the copy read it, its descriptor let go: its status and its entries.
+struct SourceFolder
+{
+    struct stat fInfo;
+    std::vector<PUNIXDescriptor::Entry> fEntries;
+};
+
+// Reads the source folder open at folder; false with errno set when it cannot be read.
+bool Read(PUNIXDescriptor folder, SourceFolder& read)
+{
+    return folder.Get() >= 0 && fstat(folder.Get(), &read.fInfo) == 0 &&
+           PUNIXDescriptor::ListFolder(folder.Get(), read.fEntries);
 }
 
 bool IsSameItem(struct stat const& a, struct stat const& b)
@@ -243,6 +260,9 @@ PUNIXDescriptor OpenDestination(GPathName const& folder, GPathName const& source
 }
 
 // A copy at work on one tree: how it takes what is there already, and the folders it met and made.
+// However deep the tree, it holds two folders of the copy open, the one it was given to make its
+// items in and the one it fills, and goes back up by "..", taken only when it is the folder met on
+// the way down.
 class Walk
 {
 public:
@@ -254,55 +274,46 @@ public:
     {
     }
 
-    // The source folder, opened, once it is known not to lead back into the copy.
-    PUNIXDescriptor Begin(GPathName const& source)
+    // The source folder, read, once it is known not to lead back into the copy.
+    SourceFolder Begin(GPathName const& source)
     {
-        PUNIXDescriptor top(OpenSource(source));
-        Look(top.Get(), source);
+        Look(OpenSource(source), source);
+        SourceFolder top;
+        if (!Read(OpenSource(source), top))
+            Fail(errno, source, source);
         return top;
     }
 
     // Walks the source's folders as the copy will, before anything is made, and refuses one that
     // lies on its own way down or holds the destination: following it, the copy would copy itself
-    // without end. Folders that cannot be opened are passed over; the copy tells of them.
-    void Look(int folder, GPathName const& path)
+    // without end. Folders that cannot be read are passed over; the copy tells of them.
+    void Look(PUNIXDescriptor folder, GPathName const& path)
     {
-        struct stat info;
-        if (fstat(folder, &info) != 0)
+        SourceFolder read;
+        if (!Read(std::move(folder), read))
             return;
-        ThrowIfCopied(IdentityOf(info), path);
-        fWay.push_back(IdentityOf(info));
-        std::vector<PUNIXDescriptor::Entry> entries;
-        if (PUNIXDescriptor::ListFolder(folder, entries))
+        ThrowIfCopied(IdentityOf(read.fInfo), path);
+        fWay.push_back(IdentityOf(read.fInfo));
+        for (PUNIXDescriptor::Entry const& entry : read.fEntries)
         {
-            for (PUNIXDescriptor::Entry const& entry : entries)
-            {
-                GPathName const entryPath = Child(path, entry.fName);
-                GPathName target;
-                if (Follow(folder, entry, entryPath, target) != cFolder)
-                    continue;
-                PUNIXDescriptor const inner(OpenFollowed(folder, entry, target, true));
-                if (inner.Get() >= 0)
-                    Look(inner.Get(), entryPath);
-            }
+            GPathName const entryPath = Child(path, entry.fName);
+            GPathName target;
+            if (Follow(entry, entryPath, target) == cFolder)
+                Look(PUNIXDescriptor(OpenFollowed(entryPath, target, true)), entryPath);
         }
         fWay.pop_back();
     }
 
-    // Copies the source folder open at source (path names it, details is where its details are
-    // read: what its alias leads to) as name in the folder open at dest; made, when given, receives
-    // the folder's identity when this copy made it.
-    void Folder(int source, GPathName const& path, GPathName const& details, int dest,
+    // Copies the source folder read as source (path names it, details is where its details are
+    // read: what its alias leads to) as name in the folder that dest, open at destination, names;
+    // made, when given, receives the folder's identity when this copy made it.
+    void Folder(SourceFolder const& source, GPathName const& path, GPathName const& details, int destination,
                 std::string const& name, GPathName const& destPath, PMacFileSystemImp::MadeFolder* made)
     {
-        struct stat info;
-        if (fstat(source, &info) != 0)
-            Fail(errno, path, destPath);
-        Identity const identity = IdentityOf(info);
         // Looked at before, but the source may have changed since.
-        ThrowIfCopied(identity, path);
+        ThrowIfCopied(IdentityOf(source.fInfo), path);
         bool isNew = false;
-        PUNIXDescriptor const folder(Make(dest, name.c_str(), details, destPath, isNew));
+        PUNIXDescriptor folder(Make(destination, name.c_str(), details, destPath, isNew));
         struct stat madeInfo;
         if (fstat(folder.Get(), &madeInfo) != 0)
             Fail(errno, details, destPath);
@@ -318,41 +329,38 @@ public:
         }
         ThrowUnlessStillAt(destPath, madeInfo);
         PMacFileSystemImp::CopyAttributes(details, destPath);
-        Fill(source, path, folder.Get(), destPath);
+        Down(name, madeInfo, std::move(folder));
+        Fill(source, path, destPath);
         if (fWhole)
-            Finish(folder.Get(), info, details, madeInfo, destPath);
+            Finish(source.fInfo, details, madeInfo, destPath);
+        Up(destPath);
     }
 
-    // Copies what the source folder open at source holds into the folder open at dest.
-    void Fill(int source, GPathName const& path, int dest, GPathName const& destPath)
+    // Copies what the source folder read as source holds into the folder the walk is in, which
+    // destPath names.
+    void Fill(SourceFolder const& source, GPathName const& path, GPathName const& destPath)
     {
-        struct stat info;
-        if (fstat(source, &info) != 0)
-            Fail(errno, path, destPath);
-        fWay.push_back(IdentityOf(info));
-        std::vector<PUNIXDescriptor::Entry> entries;
-        if (!PUNIXDescriptor::ListFolder(source, entries))
-            Fail(errno, path, destPath);
-        for (PUNIXDescriptor::Entry const& entry : entries)
+        fWay.push_back(IdentityOf(source.fInfo));
+        for (PUNIXDescriptor::Entry const& entry : source.fEntries)
         {
             GPathName const from = Child(path, entry.fName);
             GPathName const to = Child(destPath, entry.fName);
             GPathName target;
-            Kind const kind = Follow(source, entry, from, target);
+            Kind const kind = Follow(entry, from, target);
             GPathName const& details = target.IsEmpty() ? from : target;
             if (kind == cNothing)
                 Refuse(cFileNotFoundID, from);
             if (kind == cFolder)
             {
-                PUNIXDescriptor const inner(OpenFollowed(source, entry, target, true));
-                if (inner.Get() < 0)
+                SourceFolder inner;
+                if (!Read(PUNIXDescriptor(OpenFollowed(from, target, true)), inner))
                     Fail(errno, details, to);
-                Folder(inner.Get(), from, details, dest, entry.fName, to, nullptr);
+                Folder(inner, from, details, Current(), entry.fName, to, nullptr);
                 continue;
             }
             try
             {
-                File(source, entry, kind == cFile, target, details, dest, to);
+                File(from, kind == cFile, target, details, entry.fName.c_str(), to);
             }
             catch (GException const& exception) // a copy into what is there keeps a file found there
             {
@@ -363,7 +371,59 @@ public:
         fWay.pop_back();
     }
 
+    // The folder the copy makes its items in, held by the caller, before any folder of the copy.
+    void SetTop(int folder) { fTop = folder; }
+
 private:
+    // One folder of the copy on the way from the top down to the folder the walk is in: its name in
+    // the folder above, and the folder met there on the way down.
+    struct Level
+    {
+        std::string fName;
+        Identity fIdentity;
+    };
+
+    // The folder the walk fills.
+    int Current() const { return fLevels.empty() ? fTop : fCurrent.Get(); }
+
+    // The walk goes on in the folder of the copy open at folder, named name in the one above.
+    void Down(std::string const& name, struct stat const& info, PUNIXDescriptor&& folder)
+    {
+        fLevels.push_back(Level{name, IdentityOf(info)});
+        // The folder above is let go: the way back up finds it again.
+        fCurrent = std::move(folder);
+    }
+
+    // Back up from the folder at path to the folder above, found by ".." when that is the folder met
+    // on the way down; one moved meanwhile is found again from the top by the names on the way, each
+    // the folder met then, or the copy stops.
+    void Up(GPathName const& path)
+    {
+        fLevels.pop_back();
+        if (fLevels.empty())
+        {
+            fCurrent = PUNIXDescriptor();
+            return;
+        }
+        struct stat met;
+        PUNIXDescriptor up(openat(fCurrent.Get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (up.Get() >= 0 && fstat(up.Get(), &met) == 0 && IdentityOf(met) == fLevels.back().fIdentity)
+        {
+            fCurrent = std::move(up);
+            return;
+        }
+        PUNIXDescriptor at;
+        for (Level const& level : fLevels)
+        {
+            PUNIXDescriptor next(openat(at.Get() < 0 ? fTop : at.Get(), level.fName.c_str(),
+                                        O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (next.Get() < 0 || fstat(next.Get(), &met) != 0 || IdentityOf(met) != level.fIdentity)
+                Refuse(cFileNotFoundID, path.GetMachOBranch());
+            at = std::move(next);
+        }
+        fCurrent = std::move(at);
+    }
+
     // A source folder on its own way down, or one that holds the destination or was made by this
     // copy, would have the copy copy itself: 40068.
     void ThrowIfCopied(Identity const& identity, GPathName const& path) const
@@ -399,8 +459,8 @@ private:
         return folder;
     }
 
-    // The filled folder open at folder takes the source's dates, permissions and lock.
-    void Finish(int folder, struct stat const& source, GPathName const& details, struct stat const& made,
+    // The filled folder the walk is in takes the source's dates, permissions and lock.
+    void Finish(struct stat const& source, GPathName const& details, struct stat const& made,
                 GPathName const& path)
     {
         ThrowUnlessStillAt(path, made);
@@ -409,17 +469,17 @@ private:
         PMacFileSystemImp::SetCreationDateTime(path, date);
         PMacFileSystemImp::GetModificationDateTime(details, date);
         PMacFileSystemImp::SetModificationDateTime(path, date);
-        if (fchmod(folder, source.st_mode & 07777) != 0)
+        if (fchmod(Current(), source.st_mode & 07777) != 0)
             Fail(errno, details, path);
         PMacFileSystemImp::SetObjectLocked(path, PMacFileSystemImp::GetObjectLocked(details) == 2);
     }
 
-    // Copies the file that entry of the folder open at source leads to (a plain file: isFile) as
-    // the entry's name in the folder open at dest.
-    void File(int source, PUNIXDescriptor::Entry const& entry, bool isFile, GPathName const& target,
-              GPathName const& details, int dest, GPathName const& path)
+    // Copies the file at from (a plain file: isFile), or what its alias leads to, as name in the folder
+    // the walk is in, which path names.
+    void File(GPathName const& from, bool isFile, GPathName const& target, GPathName const& details,
+              char const* name, GPathName const& path)
     {
-        PUNIXDescriptor const input(isFile ? OpenFollowed(source, entry, target, false) : -1);
+        PUNIXDescriptor const input(isFile ? OpenFollowed(from, target, false) : -1);
         if (input.Get() < 0)
             Fail(isFile ? errno : ENOTSUP, details, path);
         struct stat info;
@@ -427,7 +487,7 @@ private:
             Fail(errno, details, path);
         if (!S_ISREG(info.st_mode))
             Fail(ENOTSUP, details, path);
-        char const* const name = entry.fName.c_str();
+        int const dest = Current();
         struct stat made;
         PUNIXDescriptor output(MakeFile(dest, name, info, details, path, made));
         int error = fcopyfile(input.Get(), output.Get(), nullptr, COPYFILE_ALL) == 0 ? 0 : errno;
@@ -483,6 +543,11 @@ private:
 
     bool const fWhole;
     bool const fOverwrite;
+    // The folder the copy makes its items in, and, below it, the folder of the copy the walk fills
+    // with the way down to it.
+    int fTop = -1;
+    PUNIXDescriptor fCurrent;
+    std::vector<Level> fLevels;
     // The folders that hold the destination.
     std::vector<Identity> const fHolders;
     // The source folders on the way down to the one being copied.
@@ -497,12 +562,12 @@ void PMacFileSystemImp::CopyFolder(GPathName const& source, GPathName const& res
     Cocoa::OperationScope const scope;
     GPathName const named = result.HasLeaf() ? result : result.GetMachOBranch();
     Walk walk(true, overwrite, named);
-    PUNIXDescriptor const top(walk.Begin(source));
-    GPathName const parent = named.GetMachOBranch();
-    PUNIXDescriptor const into(OpenDestination(parent, source));
+    SourceFolder const top(walk.Begin(source));
+    PUNIXDescriptor const into(OpenDestination(named.GetMachOBranch(), source));
+    walk.SetTop(into.Get());
     std::string const native = Native(named);
     Cocoa::ChangedBelow const changed(named);
-    walk.Folder(top.Get(), source, source, into.Get(), native.substr(native.rfind('/') + 1), named, made);
+    walk.Folder(top, source, source, into.Get(), native.substr(native.rfind('/') + 1), named, made);
 }
 
 void PMacFileSystemImp::CopyFolderContent(GPathName const& source, GPathName const& dest, bool overwrite)
@@ -510,8 +575,9 @@ void PMacFileSystemImp::CopyFolderContent(GPathName const& source, GPathName con
     Cocoa::OperationScope const scope;
     GPathName const named = dest.HasLeaf() ? dest : dest.GetMachOBranch();
     Walk walk(false, overwrite, named);
-    PUNIXDescriptor const top(walk.Begin(source));
+    SourceFolder const top(walk.Begin(source));
     PUNIXDescriptor const into(OpenDestination(named, source));
+    walk.SetTop(into.Get());
     Cocoa::ChangedBelow const changed(named);
-    walk.Fill(top.Get(), source, into.Get(), named);
+    walk.Fill(top, source, named);
 }

@@ -455,6 +455,52 @@ TEST_F(GFileSystemCompoundTest, ARemovalOfADeepTreeKeepsWithinASmallLimitOfOpenD
     }
 }
 
+TEST_F(GFileSystemCompoundTest, ACopyOfADeepTreeKeepsWithinASmallLimitOfOpenDescriptors)
+{
+    // A chain of 200 folders is copied, copied into a folder and moved to another volume by a
+    // process that may hold 64 descriptors open: a copy that held a folder open for each level of
+    // the way down would run out of them.
+    constexpr int cDepth = 200;
+    OtherVolumeFolder const other(Fs(""));
+    fs::path const elsewhere = other.IsThere() ? other / "moved" : Fs("moved");
+    fs::path chain;
+    for (int level = 0; level < cDepth; ++level)
+        chain /= "d";
+    GPathName result;
+    struct Case
+    {
+        char const* fLabel;
+        // Where the chain's top folder lands.
+        fs::path fLanding;
+        std::function<void()> fCopy;
+    };
+    Case const cases[] = {
+        {"a copy", Fs("copy/c"), [&] { GFileSystem::CopyFolderTo(At("c"), At("copy"), result, false); }},
+        {"a copy of the content", Fs("into"),
+         [&] { GFileSystem::CopyFolderContentsTo(At("c"), At("into"), false); }},
+        {"a move", elsewhere / "c",
+         [&] { GFileSystem::MoveFolderTo(At("c"), PathOf(elsewhere), result, false); }},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.fLabel);
+        for (fs::path const& place : {Fs("c"), Fs("copy"), Fs("into"), elsewhere})
+            fs::remove_all(place);
+        WriteFile(Fs("c") / chain / "end.txt", "end");
+        ChildProcess child(
+            [&](ChildProcess::Child const&)
+            {
+                close_range(3, ~0U, 0);
+                rlimit const limit{64, 64};
+                if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                    return 2;
+                return ErrorOf(c.fCopy) == 0 ? 0 : 1;
+            });
+        ASSERT_EQ(child.Wait(), 0);
+        EXPECT_EQ(ReadFile(c.fLanding / chain / "end.txt"), "end");
+    }
+}
+
 TEST_F(GFileSystemCompoundTest,
        ARemovalNeverDeletesFilesOutsideWhileAnotherProcessMovesTheFolderItIsInOutOfTheTree)
 {
@@ -891,5 +937,90 @@ TEST_F(GFileSystemCompoundTest, ACopyNeverWritesThroughAFolderThatAnotherProcess
         }
         EXPECT_EQ(strays, 0) << "the copy wrote through the link within " << rounds << " rounds";
         EXPECT_EQ(Names("outside"), outside);
+    }
+}
+
+TEST_F(GFileSystemCompoundTest, ACopyNeverWritesOutsideWhileAnotherProcessMovesTheFolderItIsInOutOfTheTree)
+{
+    // The copy holds no descriptor of its folders above the one it fills, and goes back up by "..".
+    // Another process moves a folder of the copy, deep inside which the copy is, out of the copy into
+    // a folder outside: the way back up must not take the folder outside for the copy's, nor make
+    // the folder's neighbours there.
+    constexpr int cChain = 60;
+    constexpr int cNeighbours = 20;
+    // Rounds in which the folder is moved out while the copy is in it.
+    constexpr int cMoves = 20;
+    ChildShared<std::atomic<int>> const moves;
+    auto const moved = [](unsigned round) { return "moved " + std::to_string(round); };
+    struct Case
+    {
+        char const* fLabel;
+        // Where the copy of the source's folder "a/b" lands.
+        std::string fLanding;
+        std::function<void()> fCopy;
+    };
+    GPathName result;
+    Case const cases[] = {
+        {"a copy", "dst/src/a/b", [&] { GFileSystem::CopyFolderTo(At("src"), At("dst"), result, false); }},
+        {"a copy of the content", "dst/a/b",
+         [&] { GFileSystem::CopyFolderContentsTo(At("src"), At("dst"), false); }},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.fLabel);
+        std::string const landing = Fs(c.fLanding).string();
+        std::string const outside = Fs("outside").string();
+        RoundPartner mover(
+            [&](unsigned round)
+            {
+                std::string const folder = landing + "/" + moved(round);
+                std::string deepest = folder;
+                for (int level = 0; level < cChain; ++level)
+                    deepest += "/d";
+                // Once the deepest folder is there, the copy is about to climb back up the folder's
+                // chain: the move comes a little later at each round, so that some rounds meet the
+                // copy on its way up.
+                if (access(deepest.c_str(), F_OK) != 0)
+                    return;
+                auto const later =
+                    std::chrono::steady_clock::now() + std::chrono::microseconds(round * 37 % 400);
+                while (std::chrono::steady_clock::now() < later)
+                    ;
+                if (rename(folder.c_str(), (outside + "/moved").c_str()) == 0)
+                    moves->fetch_add(1);
+            });
+        int const movesBefore = moves->load();
+        int strays = 0;
+        int rounds = 0;
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        for (; moves->load() - movesBefore < cMoves && strays == 0 &&
+               std::chrono::steady_clock::now() < deadline;
+             ++rounds)
+        {
+            for (char const* place : {"src", "dst", "outside"})
+                fs::remove_all(Fs(place));
+            fs::create_directories(Fs("outside"));
+            unsigned const round = mover.Next();
+            for (int i = 0; i < cNeighbours; ++i)
+            {
+                // Half of the neighbours are made before the folder, half after it.
+                if (i == cNeighbours / 2)
+                {
+                    int const deepest = testsupport::MakeFolderChain(Fs("src/a/b/" + moved(round)), cChain);
+                    ASSERT_GE(deepest, 0);
+                    close(deepest);
+                }
+                WriteFile(Fs("src/a/b") / ("f" + std::to_string(i)), "in the tree");
+            }
+            mover.Begin();
+            // The copy may meet the move where it cannot go on: that is no stray.
+            (void)ErrorOf(c.fCopy);
+            ASSERT_TRUE(mover.End()) << "the other process no longer answers";
+            std::set<std::string> const there = Names("outside");
+            if (!there.empty() && there != std::set<std::string>{"moved"})
+                ++strays;
+        }
+        EXPECT_EQ(strays, 0) << "the copy made items outside within " << rounds << " rounds";
+        EXPECT_GT(moves->load(), movesBefore) << "the folder was never moved out while the copy was in it";
     }
 }

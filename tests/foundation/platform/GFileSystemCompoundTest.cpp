@@ -157,6 +157,13 @@ protected:
         char const* fLabel;
         std::function<void()> fRemove;
     };
+    // A copy or a move, and where what it copies lands, as a row of a table of cases.
+    struct Copy
+    {
+        char const* fLabel;
+        fs::path fLanding;
+        std::function<void()> fCopy;
+    };
 
     std::set<std::string> Names(std::string const& folder) const
     {
@@ -467,21 +474,15 @@ TEST_F(GFileSystemCompoundTest, ACopyOfADeepTreeKeepsWithinASmallLimitOfOpenDesc
     for (int level = 0; level < cDepth; ++level)
         chain /= "d";
     GPathName result;
-    struct Case
-    {
-        char const* fLabel;
-        // Where the chain's top folder lands.
-        fs::path fLanding;
-        std::function<void()> fCopy;
-    };
-    Case const cases[] = {
+    // Each lands where the chain's top folder goes.
+    Copy const cases[] = {
         {"a copy", Fs("copy/c"), [&] { GFileSystem::CopyFolderTo(At("c"), At("copy"), result, false); }},
         {"a copy of the content", Fs("into"),
          [&] { GFileSystem::CopyFolderContentsTo(At("c"), At("into"), false); }},
         {"a move", elsewhere / "c",
          [&] { GFileSystem::MoveFolderTo(At("c"), PathOf(elsewhere), result, false); }},
     };
-    for (Case const& c : cases)
+    for (Copy const& c : cases)
     {
         SCOPED_TRACE(c.fLabel);
         for (fs::path const& place : {Fs("c"), Fs("copy"), Fs("into"), elsewhere})
@@ -752,12 +753,6 @@ TEST_F(GFileSystemCompoundTest, AFolderThatLeadsBackIntoTheCopyIsRefusedBeforeAn
     };
     OtherVolumeFolder const other(Fs(""));
     GPathName result;
-    struct Copy
-    {
-        char const* fLabel;
-        fs::path fInto;
-        std::function<void()> fCopy;
-    };
     std::vector<Copy> copies = {
         {"a copy of the folder", Fs("dst"),
          [&] { GFileSystem::CopyFolderTo(At("top/src"), At("dst"), result, false); }},
@@ -771,17 +766,17 @@ TEST_F(GFileSystemCompoundTest, AFolderThatLeadsBackIntoTheCopyIsRefusedBeforeAn
     for (Copy const& copy : copies)
     {
         SCOPED_TRACE(copy.fLabel);
-        fs::create_directories(copy.fInto);
+        fs::create_directories(copy.fLanding);
         for (Link const& link : links)
         {
             SCOPED_TRACE(link.fLabel);
-            fs::create_directory_symlink(link.fTarget.empty() ? copy.fInto.string() : link.fTarget,
+            fs::create_directory_symlink(link.fTarget.empty() ? copy.fLanding.string() : link.fTarget,
                                          Fs("top/src/sub/loop"));
             EXPECT_EQ(ErrorOf(copy.fCopy), 40068);
-            EXPECT_TRUE(fs::is_empty(copy.fInto)) << "nothing is made";
+            EXPECT_TRUE(fs::is_empty(copy.fLanding)) << "nothing is made";
             EXPECT_EQ(Tree("top/src"), (std::set<std::string>{"a.txt", "sub", "sub/b.txt", "sub/loop"}));
             std::error_code error;
-            for (fs::directory_entry const& made : fs::directory_iterator(copy.fInto, error))
+            for (fs::directory_entry const& made : fs::directory_iterator(copy.fLanding, error))
                 fs::remove_all(made.path());
             fs::remove(Fs("top/src/sub/loop"));
         }
@@ -891,13 +886,7 @@ TEST_F(GFileSystemCompoundTest, ACopyNeverWritesThroughAFolderThatAnotherProcess
             WriteFile(Fs(folder) / (prefix + std::to_string(i)), prefix);
     };
     GPathName result;
-    struct Case
-    {
-        char const* fLabel;
-        fs::path fLanding;
-        std::function<void()> fCopy;
-    };
-    Case const cases[] = {
+    Copy const cases[] = {
         {"a move to another volume", elsewhere,
          [&] { GFileSystem::MoveFolderTo(At("tree"), PathOf(elsewhere), result, false); }},
         {"a copy", Fs("landing"),
@@ -905,7 +894,7 @@ TEST_F(GFileSystemCompoundTest, ACopyNeverWritesThroughAFolderThatAnotherProcess
         {"a copy of the content", Fs("landing"),
          [&] { GFileSystem::CopyFolderContentsTo(At("tree"), At("landing/tree"), false); }},
     };
-    for (Case const& c : cases)
+    for (Copy const& c : cases)
     {
         SCOPED_TRACE(c.fLabel);
         fs::remove_all(Fs("outside"));
@@ -952,23 +941,18 @@ TEST_F(GFileSystemCompoundTest, ACopyNeverWritesOutsideWhileAnotherProcessMovesT
     constexpr int cMoves = 20;
     ChildShared<std::atomic<int>> const moves;
     auto const moved = [](unsigned round) { return "moved " + std::to_string(round); };
-    struct Case
-    {
-        char const* fLabel;
-        // Where the copy of the source's folder "a/b" lands.
-        std::string fLanding;
-        std::function<void()> fCopy;
-    };
     GPathName result;
-    Case const cases[] = {
-        {"a copy", "dst/src/a/b", [&] { GFileSystem::CopyFolderTo(At("src"), At("dst"), result, false); }},
-        {"a copy of the content", "dst/a/b",
+    // Each lands where the copy of the source's folder "a/b" goes.
+    Copy const cases[] = {
+        {"a copy", Fs("dst/src/a/b"),
+         [&] { GFileSystem::CopyFolderTo(At("src"), At("dst"), result, false); }},
+        {"a copy of the content", Fs("dst/a/b"),
          [&] { GFileSystem::CopyFolderContentsTo(At("src"), At("dst"), false); }},
     };
-    for (Case const& c : cases)
+    for (Copy const& c : cases)
     {
         SCOPED_TRACE(c.fLabel);
-        std::string const landing = Fs(c.fLanding).string();
+        std::string const landing = c.fLanding.string();
         std::string const outside = Fs("outside").string();
         RoundPartner mover(
             [&](unsigned round)
